@@ -1,0 +1,55 @@
+#include "app/project2.h"
+
+#include "app/unit1.h"
+#include "platform/audio/system_media_devices.h"
+#include "platform/toolkit/application.h"
+#include "ui/about/taboutbox.h"
+#include "ui/help/tform3.h"
+#include "ui/main_window/tform1.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The windows go in the reverse order of their creation.
+void destroyWindows()
+{
+    delete Form3;
+    Form3 = nullptr;
+    delete AboutBox;
+    AboutBox = nullptr;
+    delete Form1;
+    Form1 = nullptr;
+}
+
+}  // namespace
+
+int Project2(int argc, char** argv)
+{
+    QApplication qtApplication(argc, argv);
+    // The main window's close ends the program even while the help window
+    // is still open.
+    QApplication::setQuitOnLastWindowClosed(false);
+    TApplication application;
+    application.SetTitle(ProductTitle);
+
+    Form1 = new TForm1(audio::createSystemMediaDevices());
+    application.SetMainForm(Form1);
+    AboutBox = new TAboutBox;
+    Form3 = new TForm3;
+
+    Form1->show();
+    QApplication::exec();
+
+    destroyWindows();
+    return 0;
+}
+
+void Halt()
+{
+    destroyWindows();
+    std::fflush(nullptr);
+    std::exit(0);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+namespace audio {
+
+// An error of the device layer, with a message for the user that names the
+// file and the cause.
+class DeviceError : public std::runtime_error {
+public:
+    explicit DeviceError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// One opened medium. All calls come from the user-interface thread; playback
+// itself runs in the background.
+class MediaDevice {
+public:
+    enum class Mode { Stopped, Playing, Paused };
+
+    virtual ~MediaDevice() = default;  // stops playback and returns when done
+
+    // Starts playback from the current position and returns at once.
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    // Plays on from where pause() left it.
+    virtual void resume() = 0;
+    virtual Mode mode() const = 0;
+
+    virtual std::chrono::milliseconds length() const = 0;
+    // Equals length() once playback has run to the end.
+    virtual std::chrono::milliseconds position() const = 0;
+};
+
+// Opens the device that suits a file. Throws DeviceError when the file cannot
+// be opened; never blocks on a path that is not a regular file.
+class MediaDeviceFactory {
+public:
+    virtual ~MediaDeviceFactory() = default;
+    virtual std::unique_ptr<MediaDevice> open(const QString& path) = 0;
+};
+
+}  // namespace audio

@@ -1,0 +1,73 @@
+#include "platform/toolkit/application.h"
+
+#include "platform/toolkit/errors.h"
+#include "platform/toolkit/modal_host.h"
+
+#include <QWidget>
+#include <new>
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication() : modalHost_(std::make_unique<QtModalHost>())
+{
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::SetTitle(const QString& title)
+{
+    title_ = title;
+    // On X11 the task-bar text is the icon name, which the window manager
+    // keeps apart from the caption.
+    if (mainForm_)
+        mainForm_->setWindowIconText(title_);
+}
+
+void TApplication::SetMainForm(QWidget* form)
+{
+    mainForm_ = form;
+    if (mainForm_)
+        mainForm_->setWindowIconText(title_);
+}
+
+void TApplication::HandleEvent(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const Exception& e) {
+        ShowException(e.Message());
+    } catch (const std::bad_alloc&) {
+        ShowException(QStringLiteral("Out of memory"));
+    } catch (const std::exception& e) {
+        ShowException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowException(QStringLiteral("Unknown error"));
+    }
+}
+
+void TApplication::ShowException(const QString& message)
+{
+    modalHost_->showMessageBox({title_, errorBoxText(message), MessageBoxRequest::Icon::Stop});
+}
+
+void TApplication::MessageBox(const QString& text)
+{
+    modalHost_->showMessageBox({title_, text, MessageBoxRequest::Icon::None});
+}
+
+void TApplication::SetModalHost(std::unique_ptr<ModalHost> host)
+{
+    modalHost_ = std::move(host);
+}
+
+QString errorBoxText(const QString& message)
+{
+    if (!message.isEmpty() && message.back() > u'.')
+        return message + u'.';
+    return message;
+}

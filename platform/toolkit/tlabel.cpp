@@ -1,0 +1,53 @@
+#include "platform/toolkit/tlabel.h"
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::RichText);
+    setWordWrap(false);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setContentsMargins(0, 0, 0, 0);
+    setMargin(0);
+    setIndent(0);
+}
+
+void TLabel::SetCaption(const QString& caption)
+{
+    caption_ = caption;
+    setText(accelCaptionHtml(caption));
+    fitToText();
+}
+
+void TLabel::SetAutoSize(bool autoSize)
+{
+    autoSize_ = autoSize;
+    fitToText();
+}
+
+void TLabel::fitToText()
+{
+    if (autoSize_)
+        resize(sizeHint());
+}
+
+QString accelCaptionHtml(const QString& caption)
+{
+    QString html = QStringLiteral("<span style=\"white-space:pre\">");
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        QString piece;
+        bool underline = false;
+        if (caption[i] == u'&' && i + 1 < caption.size()) {
+            ++i;
+            underline = caption[i] != u'&';
+        } else if (caption[i] == u'&') {
+            continue;  // a trailing "&" prefixes nothing
+        }
+        piece = caption[i];
+        // Keep a surrogate pair together.
+        if (caption[i].isHighSurrogate() && i + 1 < caption.size())
+            piece += caption[++i];
+        piece = piece.toHtmlEscaped();
+        html += underline ? QStringLiteral("<u>%1</u>").arg(piece) : piece;
+    }
+    html += QStringLiteral("</span>");
+    return html;
+}

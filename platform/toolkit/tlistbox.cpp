@@ -1,0 +1,144 @@
+#include "platform/toolkit/tlistbox.h"
+
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/errors.h"
+
+#include <QMouseEvent>
+#include <climits>
+#include <new>
+
+int TListItems::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : Count();
+}
+
+QVariant TListItems::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= Count())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return items_[static_cast<size_t>(index.row())];
+    return {};
+}
+
+const QString& TListItems::Get(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return items_[static_cast<size_t>(index)];
+}
+
+void TListItems::Append(const QString& text)
+{
+    if (items_.size() >= static_cast<size_t>(INT_MAX))
+        throw EOutOfResources(QStringLiteral("Unable to insert a line"));
+    try {
+        items_.reserve(items_.size() + 1);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources(QStringLiteral("Unable to insert a line"));
+    }
+    const int row = Count();
+    if (updateDepth_ > 0) {
+        beginBulkChange();
+        items_.push_back(text);
+        return;
+    }
+    beginInsertRows({}, row, row);
+    items_.push_back(text);
+    endInsertRows();
+}
+
+void TListItems::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    if (updateDepth_ > 0) {
+        beginBulkChange();
+        items_.erase(items_.begin() + index);
+        return;
+    }
+    beginRemoveRows({}, index, index);
+    items_.erase(items_.begin() + index);
+    endRemoveRows();
+}
+
+void TListItems::Clear()
+{
+    if (updateDepth_ > 0) {
+        beginBulkChange();
+        items_.clear();
+        return;
+    }
+    beginResetModel();
+    items_.clear();
+    items_.shrink_to_fit();
+    endResetModel();
+}
+
+void TListItems::BeginUpdate()
+{
+    ++updateDepth_;
+}
+
+void TListItems::EndUpdate()
+{
+    if (updateDepth_ == 0 || --updateDepth_ > 0)
+        return;
+    if (resetOpen_) {
+        resetOpen_ = false;
+        endResetModel();
+    }
+}
+
+void TListItems::beginBulkChange()
+{
+    if (!resetOpen_) {
+        resetOpen_ = true;
+        beginResetModel();
+    }
+}
+
+TListBox::TListBox(QWidget* parent) : QListView(parent), items_(this)
+{
+    setModel(&items_);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+int TListBox::ItemIndex() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void TListBox::SetItemIndex(int index)
+{
+    if (index == ItemIndex())
+        return;
+    if (index < 0 || index >= items_.Count()) {
+        selectionModel()->clearSelection();
+        return;
+    }
+    const QModelIndex target = items_.index(index);
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    scrollTo(target);
+}
+
+void TListBox::DeleteSelected()
+{
+    const int index = ItemIndex();
+    if (index < 0)
+        return;
+    // The view would otherwise move the selection to a neighbour; the list
+    // box leaves nothing selected.
+    selectionModel()->clear();
+    items_.Delete(index);
+}
+
+void TListBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QListView::mouseDoubleClickEvent(event);
+    if (OnDblClick)
+        Application->HandleEvent([this] { OnDblClick(this); });
+}

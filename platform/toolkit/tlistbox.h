@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QString>
+#include <functional>
+#include <vector>
+
+// The entries of a list box. Changes made while redrawing is suspended are
+// announced to the view once, as one reset, when redrawing resumes.
+class TListItems : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    // Raises EStringListError "List index out of bounds (%d)" outside the list.
+    const QString& Get(int index) const;
+    // Raises EOutOfResources "Unable to insert a line" when the list cannot
+    // take another entry; the list is then unchanged.
+    void Append(const QString& text);
+    void Delete(int index);
+    void Clear();
+
+    void BeginUpdate();
+    void EndUpdate();
+
+private:
+    void beginBulkChange();
+
+    std::vector<QString> items_;
+    int updateDepth_ = 0;
+    bool resetOpen_ = false;
+};
+
+// A single-selection list box with the toolkit's semantics: selecting an index
+// outside the list is no error and leaves nothing selected; reading an entry
+// outside the list raises; a double click anywhere in it raises OnDblClick.
+class TListBox : public QListView {
+    Q_OBJECT
+public:
+    explicit TListBox(QWidget* parent = nullptr);
+
+    TListItems& Items() { return items_; }
+    const TListItems& Items() const { return items_; }
+
+    // The selected entry's index, -1 when none is selected.
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    // Removes the selected entry, if any.
+    void DeleteSelected();
+
+    std::function<void(QObject* sender)> OnDblClick;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    TListItems items_;
+};

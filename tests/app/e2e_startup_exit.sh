@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Starts the real program under Xvfb twice: the start-up message captioned
+# "Ezgilik" must be mapped before the main window, and the program must end
+# with exit code 0, once from the exit button and once from the close box.
+set -euo pipefail
+program="$1"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+if [ -z "${EZGILIK_IN_XVFB:-}" ]; then
+    export EZGILIK_IN_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+export XDG_RUNTIME_DIR="$(mktemp -d)"
+trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+
+# Sizes of the mapped top-level windows captioned "Ezgilik", one per line.
+ezgilik_windows() {
+    xwininfo -root -children 2>/dev/null | grep '"Ezgilik"' | grep -oE '[0-9]+x[0-9]+\+' | tr -d + || true
+}
+
+wait_for() {  # wait_for DESCRIPTION COMMAND...
+    local what="$1"; shift
+    for _ in $(seq 1 200); do
+        if "$@"; then return 0; fi
+        sleep 0.05
+    done
+    echo "FAIL: timed out waiting for $what" >&2
+    return 1
+}
+
+message_shown() { ezgilik_windows | grep -qv '^322x586$'; }
+main_shown() { ezgilik_windows | grep -qx '322x586'; }
+main_window_id() { xwininfo -root -children | grep '"Ezgilik"' | grep '322x586' | awk '{print $1}'; }
+
+run_once() {  # run_once exit|close
+    "$program" &
+    local pid=$!
+    wait_for "the start-up message" message_shown
+    if main_shown; then
+        echo "FAIL: the main window was shown before the start-up message was confirmed" >&2
+        kill "$pid"; return 1
+    fi
+    sleep 0.3
+    xdotool key Return
+    wait_for "the main window" main_shown
+    sleep 0.3
+    if [ "$1" = exit ]; then
+        # The exit button: client 264,104 of the window placed at 329,105.
+        xdotool mousemove $((329 + 264 + 15)) $((105 + 104 + 15))
+        sleep 0.3
+        xdotool mousedown 1; sleep 0.1; xdotool mouseup 1
+    else
+        /usr/bin/python3 "$here/close_window.py" "$(main_window_id)"
+    fi
+    local status=0
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "FAIL: the program did not end after $1" >&2
+        kill "$pid"; return 1
+    fi
+    wait "$pid" || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "FAIL: exit code $status after $1" >&2
+        return 1
+    fi
+    echo "ok: start-up message first, exit code 0 after $1"
+}
+
+run_once exit
+run_once close

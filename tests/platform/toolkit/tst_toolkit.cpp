@@ -1,0 +1,172 @@
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/errors.h"
+#include "platform/toolkit/tlabel.h"
+#include "platform/toolkit/tlistbox.h"
+#include "platform/toolkit/ttimer.h"
+#include "platform/toolkit/ttrackbar.h"
+#include "tests/support/scripted_modal_host.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+class TstToolkit : public QObject {
+    Q_OBJECT
+    TApplication* application_ = nullptr;
+    ScriptedModalHost* boxes_ = nullptr;
+
+private slots:
+    void init()
+    {
+        application_ = new TApplication;
+        auto boxes = std::make_unique<ScriptedModalHost>();
+        boxes_ = boxes.get();
+        application_->SetModalHost(std::move(boxes));
+    }
+    void cleanup() { delete application_; }
+
+    void errorBoxAppendsFullStop_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "No MCI device open" << "No MCI device open.";
+        QTest::newRow("closing parenthesis") << "List index out of bounds (-1)" << "List index out of bounds (-1)";
+        QTest::newRow("full stop") << "Done." << "Done.";
+        QTest::newRow("minus sorts before full stop") << "a-" << "a-";
+        QTest::newRow("slash sorts after") << "a/" << "a/.";
+        QTest::newRow("turkish letter") << "Dosya bulunamadı" << "Dosya bulunamadı.";
+        QTest::newRow("empty") << "" << "";
+    }
+    void errorBoxAppendsFullStop()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(errorBoxText(message), shown);
+    }
+
+    void guardShowsErrorBoxWithTitleAtThatMoment()
+    {
+        application_->SetTitle("abc-");
+        application_->HandleEvent([] { throw EMCIDeviceError("No MCI device open"); });
+        application_->HandleEvent([] { throw std::runtime_error("plain"); });
+        QCOMPARE(boxes_->messages.size(), 2);
+        QCOMPARE(boxes_->messages[0].caption, QString("abc-"));
+        QCOMPARE(boxes_->messages[0].text, QString("No MCI device open."));
+        QCOMPARE(boxes_->messages[0].icon, MessageBoxRequest::Icon::Stop);
+        QCOMPARE(boxes_->messages[1].text, QString("plain."));
+    }
+
+    void listBoxSelectionAndEntries()
+    {
+        TListBox list;
+        for (const char* entry : {"a", "b", "c"})
+            list.Items().Append(entry);
+        QCOMPARE(list.ItemIndex(), -1);
+        list.SetItemIndex(1);
+        QCOMPARE(list.ItemIndex(), 1);
+        list.SetItemIndex(3);  // outside: no error, nothing selected
+        QCOMPARE(list.ItemIndex(), -1);
+        list.SetItemIndex(-2);
+        QCOMPARE(list.ItemIndex(), -1);
+        list.SetItemIndex(2);
+        list.DeleteSelected();
+        QCOMPARE(list.Items().Count(), 2);
+        QCOMPARE(list.ItemIndex(), -1);
+        list.DeleteSelected();  // nothing selected: nothing removed
+        QCOMPARE(list.Items().Count(), 2);
+
+        for (int index : {-1, 2}) {
+            try {
+                list.Items().Get(index);
+                QFAIL("reading outside the list must raise");
+            } catch (const EStringListError& e) {
+                QCOMPARE(e.Message(), QString("List index out of bounds (%1)").arg(index));
+            }
+        }
+    }
+
+    void listBoxLoadsUnderSuspendedRedrawAsOneReset()
+    {
+        TListBox list;
+        list.Items().Append("old");
+        QSignalSpy inserted(&list.Items(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&list.Items(), &QAbstractItemModel::modelReset);
+        list.Items().BeginUpdate();
+        list.Items().Clear();
+        for (int i = 0; i < 1000; ++i)
+            list.Items().Append(QString::number(i));
+        QCOMPARE(reset.size(), 0);
+        list.Items().EndUpdate();
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(list.Items().Count(), 1000);
+        QCOMPARE(list.model()->rowCount(), 1000);
+        QCOMPARE(list.Items().Get(999), QString("999"));
+    }
+
+    void enablingRunningTimerKeepsItsPeriod()
+    {
+        TTimer timer;
+        QElapsedTimer clock;
+        qint64 firstTick = -1;
+        timer.OnTimer = [&](QObject*) {
+            if (firstTick < 0)
+                firstTick = clock.elapsed();
+        };
+        timer.SetInterval(1000);
+        clock.start();
+        QTest::qWait(600);
+        timer.SetEnabled(true);  // already running: must not restart the period
+        QTRY_VERIFY_WITH_TIMEOUT(firstTick >= 0, 3000);
+        QVERIFY2(firstTick < 1450, qPrintable(QString::number(firstTick)));
+    }
+
+    void timerWithIntervalZeroDoesNotTick()
+    {
+        TTimer timer;
+        int ticks = 0;
+        timer.OnTimer = [&](QObject*) { ++ticks; };
+        timer.SetInterval(0);
+        QTest::qWait(200);
+        timer.SetEnabled(false);
+        timer.SetEnabled(true);
+        QTest::qWait(200);
+        QCOMPARE(ticks, 0);
+    }
+
+    void trackBarChangeEvents()
+    {
+        TTrackBar bar;
+        int changes = 0;
+        bar.OnChange = [&](QObject*) { ++changes; };
+        bar.SetMax(255);
+        bar.SetPosition(57);
+        bar.SetPosition(57);  // same value by code: no event
+        QCOMPARE(changes, 1);
+        bar.SetPosition(300);  // clamps
+        QCOMPARE(bar.Position(), 255);
+        bar.SetMax(-1);  // below Min: ignored
+        QCOMPARE(bar.Max(), 255);
+        QCOMPARE(changes, 2);
+    }
+
+    void labelAccelerator_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("html");
+        QTest::newRow("plain") << "abc" << "abc";
+        QTest::newRow("single ampersand") << "R&B" << "R<u>B</u>";
+        QTest::newRow("double ampersand") << "R&&B" << "R&amp;B";
+        QTest::newRow("turkish letter underlined") << "a&şb" << "a<u>ş</u>b";
+        QTest::newRow("markup is text") << "<b>" << "&lt;b&gt;";
+    }
+    void labelAccelerator()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, html);
+        QCOMPARE(accelCaptionHtml(caption), QString("<span style=\"white-space:pre\">%1</span>").arg(html));
+    }
+};
+
+QTEST_MAIN(TstToolkit)
+#include "tst_toolkit.moc"

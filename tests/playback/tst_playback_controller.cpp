@@ -1,0 +1,264 @@
+#include "app/unit1.h"
+#include "platform/toolkit/tlistbox.h"
+#include "platform/toolkit/tspeedbutton.h"
+#include "platform/toolkit/ttimer.h"
+#include "playback/tmediaplayer.h"
+#include "tests/support/form_fixture.h"
+
+#include <QTest>
+
+namespace {
+
+const QStringList kThree{"/m/a.mp3", "/m/b.wav", "/m/c.mid"};
+
+QStringList opened(const ScriptedMediaState& media)
+{
+    QStringList files;
+    for (const QString& line : media.log)
+        if (line.startsWith("open "))
+            files << line.mid(5);
+    return files;
+}
+
+}  // namespace
+
+class TstPlaybackController : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Previous and Next step SelIndex and play the entry they reach; at the
+    // ends of the list they do nothing.
+    void previousAndNext_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<bool>("next");
+        QTest::addColumn<int>("selIndexAfter");
+        QTest::addColumn<QStringList>("played");
+        QTest::newRow("next on the last") << 2 << true << 2 << QStringList{};
+        QTest::newRow("previous on the first") << 0 << false << 0 << QStringList{};
+        QTest::newRow("next with no selection") << -1 << true << 0 << QStringList{kThree[0]};
+        QTest::newRow("previous with no selection") << -1 << false << -1 << QStringList{};
+        QTest::newRow("next in the middle") << 1 << true << 2 << QStringList{kThree[2]};
+        QTest::newRow("previous in the middle") << 1 << false << 0 << QStringList{kThree[0]};
+    }
+    void previousAndNext()
+    {
+        QFETCH(int, selected);
+        QFETCH(bool, next);
+        QFETCH(int, selIndexAfter);
+        QFETCH(QStringList, played);
+
+        FormFixture fixture;
+        TForm1& form = fixture.form();
+        fixture.addEntries(kThree);
+        form.ListBox1->SetItemIndex(selected);
+        fixture.tick();
+        fixture.click(next ? form.SpeedButton8 : form.SpeedButton5);
+
+        QCOMPARE(SelIndex, selIndexAfter);
+        QCOMPARE(opened(fixture.media()), played);
+        QCOMPARE(form.ListBox1->ItemIndex(), played.isEmpty() ? selected : selIndexAfter);
+        QVERIFY(fixture.boxes().errors().isEmpty());
+    }
+
+    void twoNextsWithinOneTickStepTwice()
+    {
+        FormFixture fixture;
+        fixture.addEntries(kThree);
+        fixture.form().ListBox1->SetItemIndex(0);
+        fixture.tick();
+        fixture.click(fixture.form().SpeedButton8);
+        fixture.click(fixture.form().SpeedButton8);
+        QCOMPARE(opened(fixture.media()), (QStringList{kThree[1], kThree[2]}));
+        QCOMPARE(fixture.media().openFile, kThree[2]);
+    }
+
+    // When the position reaches the length the tick starts the next entry,
+    // wrapping from the last to the first.
+    void endOfTrackAdvance_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<int>("playing");
+        QTest::addColumn<int>("selectedMeanwhile");
+        QTest::addColumn<int>("nextPlayed");
+        QTest::newRow("middle to next") << kThree << 1 << 1 << 2;
+        QTest::newRow("last wraps to first") << kThree << 2 << 2 << 0;
+        QTest::newRow("one entry repeats") << QStringList{"/m/only.wav"} << 0 << 0 << 0;
+        QTest::newRow("selection moved by mouse") << kThree << 0 << 1 << 2;
+        QTest::newRow("nothing selected starts the first") << kThree << 1 << -1 << 0;
+    }
+    void endOfTrackAdvance()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(int, playing);
+        QFETCH(int, selectedMeanwhile);
+        QFETCH(int, nextPlayed);
+
+        FormFixture fixture;
+        TForm1& form = fixture.form();
+        fixture.addEntries(entries);
+        fixture.media().lengths[entries[playing]] = 4500;
+        form.ListBox1->SetItemIndex(playing);
+        fixture.click(form.SpeedButton1);
+        QCOMPARE(fixture.media().openFile, entries[playing]);
+        form.ListBox1->SetItemIndex(selectedMeanwhile);
+
+        fixture.media().position = 4499;
+        fixture.tick();
+        QCOMPARE(fixture.media().openFile, entries[playing]);  // not ended yet
+        fixture.media().position = 4500;
+        fixture.tick();
+
+        QCOMPARE(fixture.media().openFile, entries[nextPlayed]);
+        QCOMPARE(form.ListBox1->ItemIndex(), nextPlayed);
+        QCOMPARE(TitleText, entries[nextPlayed] + "-");
+        QCOMPARE(PlayState, Playing);
+        QVERIFY(fixture.boxes().errors().isEmpty());
+    }
+
+    void zeroLengthTrackEndsAtFirstTick()
+    {
+        FormFixture fixture;
+        fixture.addEntries(kThree);
+        fixture.media().lengths[kThree[0]] = 0;
+        fixture.form().ListBox1->SetItemIndex(0);
+        fixture.click(fixture.form().SpeedButton1);
+        fixture.tick();
+        QCOMPARE(fixture.media().openFile, kThree[1]);
+    }
+
+    void playWhilePlayingRestartsTheEntry()
+    {
+        FormFixture fixture;
+        fixture.addEntries(kThree);
+        fixture.form().ListBox1->SetItemIndex(1);
+        fixture.click(fixture.form().SpeedButton1);
+        fixture.media().position = 700;
+        fixture.click(fixture.form().SpeedButton1);
+        QCOMPARE(fixture.media().log,
+                 (QStringList{"open /m/b.wav", "play", "close /m/b.wav", "open /m/b.wav", "play"}));
+        QCOMPARE(fixture.media().position, 0);
+        QVERIFY(fixture.form().Timer2->Enabled());
+    }
+
+    void doubleClickPlaysTheEntryItSelects()
+    {
+        FormFixture fixture;
+        fixture.addEntries(kThree);
+        fixture.form().show();
+        fixture.tick();  // SelIndex -1
+        fixture.doubleClickEntry(2);
+        QCOMPARE(fixture.media().openFile, kThree[2]);
+        QCOMPARE(PlayState, Playing);
+    }
+
+    void pauseTwiceResumesAndStopThenPauseFails()
+    {
+        FormFixture fixture;
+        TForm1& form = fixture.form();
+        fixture.addEntries(kThree);
+        form.ListBox1->SetItemIndex(0);
+        fixture.click(form.SpeedButton1);
+        fixture.click(form.SpeedButton3);
+        fixture.click(form.SpeedButton3);
+        QCOMPARE(PlayState, Playing);
+        fixture.click(form.SpeedButton2);
+        QCOMPARE(PlayState, Stopped);
+        fixture.click(form.SpeedButton3);
+        QCOMPARE(fixture.media().log,
+                 (QStringList{"open /m/a.mp3", "play", "pause", "resume", "close /m/a.mp3"}));
+        QCOMPARE(fixture.boxes().errors(), QStringList{"No MCI device open."});
+        QCOMPARE(fixture.boxes().messages.last().caption, QString("Ezgilik"));
+    }
+
+    // A failed play attempt is reported once; the ticks after it stay quiet.
+    void failedPlayReportedOnce_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no selection") << -1 << QString() << "List index out of bounds (-1)";
+        QTest::newRow("file cannot be opened") << 1 << "Dosya bulunamadı" << "Dosya bulunamadı.";
+        QTest::newRow("device layer without text") << 1 << "" << "Unknown error code.";
+    }
+    void failedPlayReportedOnce()
+    {
+        QFETCH(int, selected);
+        QFETCH(QString, failure);
+        QFETCH(QString, error);
+
+        FormFixture fixture;
+        TForm1& form = fixture.form();
+        fixture.addEntries(kThree);
+        if (!failure.isNull())
+            fixture.media().failures[kThree[1]] = failure;
+        form.ListBox1->SetItemIndex(selected);
+        fixture.tick();
+        fixture.click(form.SpeedButton1);
+        for (int i = 0; i < 4; ++i)
+            fixture.tick();
+
+        QCOMPARE(fixture.boxes().errors(), QStringList{error});
+        QVERIFY(!form.MediaPlayer1->DeviceOpen());
+        QVERIFY(!form.Timer2->Enabled());
+        if (selected >= 0)
+            QCOMPARE(TitleText, kThree[selected]);  // without the "-"
+    }
+
+    void playWithNoSelectionLeavesTheTrackPlaying()
+    {
+        FormFixture fixture;
+        TForm1& form = fixture.form();
+        fixture.addEntries(kThree);
+        form.ListBox1->SetItemIndex(0);
+        fixture.click(form.SpeedButton1);
+        form.ListBox1->SetItemIndex(-1);
+        fixture.click(form.SpeedButton1);
+        fixture.tick();
+        QCOMPARE(fixture.boxes().errors(), QStringList{"List index out of bounds (-1)"});
+        QCOMPARE(fixture.media().openFile, kThree[0]);
+        QCOMPARE(PlayState, Playing);
+        QCOMPARE(TitleText, kThree[0] + "-");
+    }
+
+    // All entries removed during playback: the advance fails once, then the
+    // player stands still.
+    void emptiedListAtTrackEndReportedOnce()
+    {
+        FormFixture fixture;
+        TForm1& form = fixture.form();
+        fixture.addEntries(kThree);
+        form.ListBox1->SetItemIndex(0);
+        fixture.click(form.SpeedButton1);
+        form.ListBox1->Items().Clear();
+        fixture.media().position = 1000;
+        for (int i = 0; i < 4; ++i)
+            fixture.tick();
+        QCOMPARE(fixture.boxes().errors(), QStringList{"List index out of bounds (-1)"});
+        QCOMPARE(PlayState, Stopped);
+        QVERIFY(!form.MediaPlayer1->DeviceOpen());
+    }
+
+    void transportButtonsFollowTheList()
+    {
+        FormFixture fixture;
+        TForm1& form = fixture.form();
+        const QList<TSpeedButton*> transport{form.SpeedButton1, form.SpeedButton2, form.SpeedButton3,
+                                             form.SpeedButton5, form.SpeedButton8};
+        fixture.tick();
+        for (TSpeedButton* button : transport)
+            QVERIFY(!button->isEnabled());
+        fixture.addEntries({"/m/a.mp3"});
+        fixture.tick();
+        for (TSpeedButton* button : transport)
+            QVERIFY(button->isEnabled());
+        form.ListBox1->Items().Clear();
+        QVERIFY(form.SpeedButton1->isEnabled());  // only the next tick disables them
+        fixture.tick();
+        for (TSpeedButton* button : transport)
+            QVERIFY(!button->isEnabled());
+    }
+};
+
+QTEST_MAIN(TstPlaybackController)
+#include "tst_playback_controller.moc"

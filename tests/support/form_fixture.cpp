@@ -1,0 +1,61 @@
+#include "tests/support/form_fixture.h"
+
+#include "app/unit1.h"
+#include "platform/toolkit/tlistbox.h"
+#include "platform/toolkit/tspeedbutton.h"
+#include "platform/toolkit/ttimer.h"
+
+#include <QTest>
+
+FormFixture::FormFixture(const std::function<void(ScriptedModalHost&)>& prepare)
+    : media_(std::make_shared<ScriptedMediaState>()),
+      application_(std::make_unique<TApplication>())
+{
+    auto boxes = std::make_unique<ScriptedModalHost>();
+    boxes_ = boxes.get();
+    if (prepare)
+        prepare(*boxes_);
+    application_->SetModalHost(std::move(boxes));
+    application_->SetTitle(ProductTitle);
+    form_ = std::make_unique<TForm1>(std::make_unique<ScriptedMediaDevices>(media_));
+    application_->SetMainForm(form_.get());
+    form_->Timer1->SetEnabled(false);
+}
+
+FormFixture::~FormFixture()
+{
+    form_.reset();
+}
+
+void FormFixture::addEntries(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        form_->ListBox1->Items().Append(path);
+}
+
+QStringList FormFixture::entries() const
+{
+    QStringList list;
+    const TListItems& items = form_->ListBox1->Items();
+    for (int i = 0; i < items.Count(); ++i)
+        list << items.Get(i);
+    return list;
+}
+
+void FormFixture::tick()
+{
+    Application->HandleEvent([this] { form_->Timer1Timer(form_->Timer1); });
+}
+
+void FormFixture::click(TSpeedButton* button)
+{
+    button->click();
+}
+
+void FormFixture::doubleClickEntry(int index)
+{
+    TListBox* list = form_->ListBox1;
+    const QRect rect = list->visualRect(list->Items().index(index));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/toolkit/application.h"
+#include "tests/support/scripted_media_devices.h"
+#include "tests/support/scripted_modal_host.h"
+#include "ui/main_window/tform1.h"
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class TSpeedButton;
+
+// A real main window on scripted boxes and scripted media devices. Its
+// 500 ms timer is stopped, so the test decides when a tick runs.
+class FormFixture {
+public:
+    // `prepare` sets up the scripted boxes before the window is created.
+    explicit FormFixture(const std::function<void(ScriptedModalHost&)>& prepare = {});
+    ~FormFixture();
+
+    TForm1& form() { return *form_; }
+    ScriptedModalHost& boxes() { return *boxes_; }
+    ScriptedMediaState& media() { return *media_; }
+
+    void addEntries(const QStringList& paths);
+    QStringList entries() const;
+
+    // One 500 ms tick, through the event guard as the timer runs it.
+    void tick();
+    // A user's click: ignored while the button is disabled.
+    void click(TSpeedButton* button);
+    void doubleClickEntry(int index);
+
+private:
+    std::shared_ptr<ScriptedMediaState> media_;
+    ScriptedModalHost* boxes_;
+    std::unique_ptr<TApplication> application_;
+    std::unique_ptr<TForm1> form_;
+};

@@ -1,0 +1,53 @@
+#include "tests/support/scripted_media_devices.h"
+
+namespace {
+
+class ScriptedDevice : public audio::MediaDevice {
+public:
+    ScriptedDevice(std::shared_ptr<ScriptedMediaState> state, QString path, int length)
+        : state_(std::move(state)), path_(std::move(path)), length_(length)
+    {
+        state_->openFile = path_;
+        state_->position = 0;
+    }
+    ~ScriptedDevice() override
+    {
+        state_->log << QStringLiteral("close ") + path_;
+        state_->openFile.clear();
+    }
+
+    void play() override
+    {
+        state_->log << QStringLiteral("play");
+        mode_ = Mode::Playing;
+    }
+    void pause() override
+    {
+        state_->log << QStringLiteral("pause");
+        mode_ = Mode::Paused;
+    }
+    void resume() override
+    {
+        state_->log << QStringLiteral("resume");
+        mode_ = Mode::Playing;
+    }
+    Mode mode() const override { return mode_; }
+    std::chrono::milliseconds length() const override { return std::chrono::milliseconds(length_); }
+    std::chrono::milliseconds position() const override { return std::chrono::milliseconds(state_->position); }
+
+private:
+    std::shared_ptr<ScriptedMediaState> state_;
+    QString path_;
+    int length_;
+    Mode mode_ = Mode::Stopped;
+};
+
+}  // namespace
+
+std::unique_ptr<audio::MediaDevice> ScriptedMediaDevices::open(const QString& path)
+{
+    state_->log << QStringLiteral("open ") + path;
+    if (state_->failures.contains(path))
+        throw audio::DeviceError(state_->failures.value(path));
+    return std::make_unique<ScriptedDevice>(state_, path, state_->lengths.value(path, 1000));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/audio/media_device.h"
+
+#include <QHash>
+#include <QStringList>
+#include <memory>
+
+// A media device whose length and position the test sets. Every call on the
+// devices is written to a shared log ("open a.mp3", "play", "pause",
+// "resume", "close a.mp3").
+struct ScriptedMediaState {
+    QStringList log;
+    // Files that fail to open, with the device layer's message.
+    QHash<QString, QString> failures;
+    // Lengths of the files, in milliseconds; 1000 for any other file.
+    QHash<QString, int> lengths;
+    // The open device's position in milliseconds, set by the test.
+    int position = 0;
+    QString openFile;
+};
+
+class ScriptedMediaDevices : public audio::MediaDeviceFactory {
+public:
+    explicit ScriptedMediaDevices(std::shared_ptr<ScriptedMediaState> state) : state_(std::move(state)) {}
+    std::unique_ptr<audio::MediaDevice> open(const QString& path) override;
+
+private:
+    std::shared_ptr<ScriptedMediaState> state_;
+};

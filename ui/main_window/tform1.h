@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+namespace audio {
+class MediaDeviceFactory;
+}
+
+class TLabel;
+class TListBox;
+class TMediaPlayer;
+class TOpenDialog;
+class TSaveDialog;
+class TSpeedButton;
+class TStatusBar;
+class TTimer;
+class TTrackBar;
+class QLabel;
+
+// The main window. Its handlers are defined beside the concern they serve:
+// start-up and exit in app/, transport and the 500 ms tick in playback/, the
+// playlist commands in playlist/, the window commands here.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the controls, starts both timers and ends with FormCreate, which
+    // shows the start-up message before the window is first shown.
+    explicit TForm1(std::unique_ptr<audio::MediaDeviceFactory> mediaDevices);
+    ~TForm1() override;
+
+    // Controls and components, in the order the window creates them.
+    TLabel* Label6;
+    TSpeedButton* SpeedButton4;
+    TSpeedButton* SpeedButton6;
+    TSpeedButton* SpeedButton7;
+    QLabel* Image2;
+    TSpeedButton* SpeedButton1;
+    TSpeedButton* SpeedButton2;
+    TSpeedButton* SpeedButton3;
+    TSpeedButton* SpeedButton5;
+    TSpeedButton* SpeedButton8;
+    TSpeedButton* SpeedButton9;
+    TSpeedButton* SpeedButton10;
+    TSpeedButton* SpeedButton11;
+    QLabel* Image1;
+    TLabel* Label3;
+    TLabel* Label2;
+    TLabel* Label1;
+    TSpeedButton* SpeedButton12;
+    TSpeedButton* SpeedButton13;
+    TSpeedButton* SpeedButton14;
+    TMediaPlayer* MediaPlayer1;
+    TStatusBar* StatusBar1;
+    TListBox* ListBox1;
+    TTrackBar* TrackBar4;
+    TTrackBar* TrackBar3;
+
+    TTimer* Timer1;
+    TTimer* Timer2;
+    TOpenDialog* OpenDialog1;
+    TSaveDialog* SaveDialog1;
+    TOpenDialog* OpenDialog2;
+
+    // Start-up and exit (app/).
+    void FormCreate(QObject* Sender);
+    void SpeedButton11Click(QObject* Sender);
+
+    // Transport and the 500 ms tick (playback/).
+    void SpeedButton1Click(QObject* Sender);
+    void SpeedButton2Click(QObject* Sender);
+    void SpeedButton3Click(QObject* Sender);
+    void SpeedButton5Click(QObject* Sender);
+    void SpeedButton8Click(QObject* Sender);
+    void ListBox1DblClick(QObject* Sender);
+    void Timer1Timer(QObject* Sender);
+
+    // Playlist editing (playlist/).
+    void SpeedButton4Click(QObject* Sender);
+    void SpeedButton6Click(QObject* Sender);
+    void SpeedButton7Click(QObject* Sender);
+
+    // Window commands.
+    void SpeedButton9Click(QObject* Sender);
+    void SpeedButton10Click(QObject* Sender);
+    void SpeedButton12Click(QObject* Sender);
+    void Image2Click(QObject* Sender);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls(std::unique_ptr<audio::MediaDeviceFactory> mediaDevices);
+    void bindHandlers();
+    // The play steps that the Play button and a double click share.
+    void playSelectedEntry();
+};
