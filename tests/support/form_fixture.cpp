@@ -8,16 +8,29 @@
 #include <QTest>
 
 FormFixture::FormFixture(const std::function<void(ScriptedModalHost&)>& prepare)
-    : media_(std::make_shared<ScriptedMediaState>()),
-      application_(std::make_unique<TApplication>())
 {
+    create(prepare, nullptr);
+}
+
+FormFixture::FormFixture(std::unique_ptr<audio::MediaDeviceFactory> devices)
+{
+    create({}, std::move(devices));
+}
+
+void FormFixture::create(const std::function<void(ScriptedModalHost&)>& prepare,
+                         std::unique_ptr<audio::MediaDeviceFactory> devices)
+{
+    media_ = std::make_shared<ScriptedMediaState>();
+    application_ = std::make_unique<TApplication>();
     auto boxes = std::make_unique<ScriptedModalHost>();
     boxes_ = boxes.get();
     if (prepare)
         prepare(*boxes_);
     application_->SetModalHost(std::move(boxes));
     application_->SetTitle(ProductTitle);
-    form_ = std::make_unique<TForm1>(std::make_unique<ScriptedMediaDevices>(media_));
+    if (!devices)
+        devices = std::make_unique<ScriptedMediaDevices>(media_);
+    form_ = std::make_unique<TForm1>(std::move(devices));
     application_->SetMainForm(form_.get());
     form_->Timer1->SetEnabled(false);
 }

@@ -17,6 +17,8 @@ class FormFixture {
 public:
     // `prepare` sets up the scripted boxes before the window is created.
     explicit FormFixture(const std::function<void(ScriptedModalHost&)>& prepare = {});
+    // A window on the given media devices instead of scripted ones.
+    explicit FormFixture(std::unique_ptr<audio::MediaDeviceFactory> devices);
     ~FormFixture();
 
     TForm1& form() { return *form_; }
@@ -33,6 +35,9 @@ public:
     void doubleClickEntry(int index);
 
 private:
+    void create(const std::function<void(ScriptedModalHost&)>& prepare,
+                std::unique_ptr<audio::MediaDeviceFactory> devices);
+
     std::shared_ptr<ScriptedMediaState> media_;
     ScriptedModalHost* boxes_;
     std::unique_ptr<TApplication> application_;

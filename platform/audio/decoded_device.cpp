@@ -1,0 +1,54 @@
+#include "platform/audio/decoded_device.h"
+
+#include <algorithm>
+
+namespace audio {
+
+DecodedDevice::DecodedDevice(std::unique_ptr<Output> output, std::int64_t totalFrames, int rate)
+    : output_(std::move(output)), totalFrames_(totalFrames), rate_(rate)
+{
+}
+
+void DecodedDevice::play()
+{
+    if (mode() == Mode::Playing || output_->finished())
+        return;
+    output_->start();
+    mode_ = Mode::Playing;
+}
+
+void DecodedDevice::pause()
+{
+    output_->pause();
+    mode_ = Mode::Paused;
+}
+
+void DecodedDevice::resume()
+{
+    output_->start();
+    mode_ = Mode::Playing;
+}
+
+DecodedDevice::Mode DecodedDevice::mode() const
+{
+    return output_->finished() ? Mode::Stopped : mode_;
+}
+
+std::chrono::milliseconds DecodedDevice::length() const
+{
+    return framesToTime(totalFrames_);
+}
+
+std::chrono::milliseconds DecodedDevice::position() const
+{
+    if (output_->finished())
+        return length();
+    return framesToTime(std::min(output_->playedFrames(), totalFrames_));
+}
+
+std::chrono::milliseconds DecodedDevice::framesToTime(std::int64_t frames) const
+{
+    return std::chrono::milliseconds(frames * 1000 / rate_);
+}
+
+}  // namespace audio

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/audio/media_device.h"
+#include "platform/audio/output.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace audio {
+
+// A media device over an output that plays one decoded file. Length and
+// position come from frames, so the position equals the length exactly
+// once the output has played everything.
+class DecodedDevice : public MediaDevice {
+public:
+    DecodedDevice(std::unique_ptr<Output> output, std::int64_t totalFrames, int rate);
+
+    void play() override;
+    void pause() override;
+    void resume() override;
+    Mode mode() const override;
+    std::chrono::milliseconds length() const override;
+    std::chrono::milliseconds position() const override;
+
+private:
+    std::chrono::milliseconds framesToTime(std::int64_t frames) const;
+
+    std::unique_ptr<Output> output_;
+    std::int64_t totalFrames_;
+    int rate_;
+    Mode mode_ = Mode::Stopped;
+};
+
+}  // namespace audio

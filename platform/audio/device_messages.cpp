@@ -1,0 +1,54 @@
+#include "platform/audio/device_messages.h"
+
+namespace audio::messages {
+
+QString notFound(const QString& path)
+{
+    return QStringLiteral("\"%1\" bulunamadı").arg(path);
+}
+
+QString noPermission(const QString& path)
+{
+    return QStringLiteral("\"%1\" dosyasını okuma izniniz yok").arg(path);
+}
+
+QString notARegularFile(const QString& path)
+{
+    return QStringLiteral("\"%1\" bir dosya değil (klasör, boru ya da aygıt)").arg(path);
+}
+
+QString unreadable(const QString& path, const QString& cause)
+{
+    return QStringLiteral("\"%1\" okunamadı: %2").arg(path, cause);
+}
+
+QString unknownKind(const QString& path)
+{
+    return QStringLiteral("\"%1\" bilinen türde bir ses dosyası değil (MP3, WAV, MIDI ya da RMI)").arg(path);
+}
+
+QString damaged(const QString& path, const QString& cause)
+{
+    return QStringLiteral("\"%1\" bozuk: %2").arg(path, cause);
+}
+
+QString noSoundFont(const QString& path)
+{
+    return QStringLiteral("\"%1\" çalınamıyor: MIDI için SoundFont bulunamadı; "
+                          "\"fluid-soundfont-gm\" paketini kurun")
+        .arg(path);
+}
+
+QString noSoundServer(const QString& path, const QString& cause)
+{
+    return QStringLiteral("\"%1\" çalınamıyor: ses sunucusuna bağlanılamadı (%2); "
+                          "PulseAudio ya da PipeWire çalışıyor mu?")
+        .arg(path, cause);
+}
+
+QString outputFailed(const QString& path, const QString& cause)
+{
+    return QStringLiteral("\"%1\" çalınamıyor: ses çıkışı açılamadı (%2)").arg(path, cause);
+}
+
+}  // namespace audio::messages

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/audio/media_device.h"
+
+#include <QString>
+
+// The device layer's messages. Each names the file and the cause.
+namespace audio::messages {
+
+QString notFound(const QString& path);
+QString noPermission(const QString& path);
+QString notARegularFile(const QString& path);
+QString unreadable(const QString& path, const QString& cause);
+QString unknownKind(const QString& path);
+QString damaged(const QString& path, const QString& cause);
+QString noSoundFont(const QString& path);
+QString noSoundServer(const QString& path, const QString& cause);
+QString outputFailed(const QString& path, const QString& cause);
+
+}  // namespace audio::messages

@@ -1,0 +1,124 @@
+#include "platform/audio/midi_decoder.h"
+
+#include "platform/audio/device_messages.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <fluidsynth.h>
+#include <mutex>
+
+namespace audio {
+namespace {
+
+void silenceFluidSynthLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
+            fluid_set_log_function(level, nullptr, nullptr);
+    });
+}
+
+class MidiDecoder : public Decoder {
+public:
+    MidiDecoder(fluid_settings_t* settings, fluid_synth_t* synth, fluid_player_t* player, int rate,
+                std::int64_t frames)
+        : settings_(settings), synth_(synth), player_(player), rate_(rate), frames_(frames)
+    {
+    }
+    ~MidiDecoder() override
+    {
+        delete_fluid_player(player_);
+        delete_fluid_synth(synth_);
+        delete_fluid_settings(settings_);
+    }
+
+    AudioFormat format() const override { return {rate_, 2}; }
+    std::int64_t totalFrames() const override { return frames_; }
+    std::size_t read(float* out, std::size_t frames) override
+    {
+        std::int64_t wanted = std::min<std::int64_t>(static_cast<std::int64_t>(frames), frames_ - delivered_);
+        if (wanted <= 0)
+            return 0;
+        // FluidSynth renders in blocks; ask it in pieces it takes.
+        std::int64_t done = 0;
+        while (done < wanted) {
+            const int piece = static_cast<int>(std::min<std::int64_t>(wanted - done, 4096));
+            float* at = out + done * 2;
+            if (fluid_synth_write_float(synth_, piece, at, 0, 2, at, 1, 2) != FLUID_OK)
+                std::fill(at, at + piece * 2, 0.0f);
+            done += piece;
+        }
+        delivered_ += wanted;
+        return static_cast<std::size_t>(wanted);
+    }
+
+private:
+    fluid_settings_t* settings_;
+    fluid_synth_t* synth_;
+    fluid_player_t* player_;
+    int rate_;
+    std::int64_t frames_;
+    std::int64_t delivered_ = 0;
+};
+
+}  // namespace
+
+QStringList standardSoundFontPaths()
+{
+    return {
+        QStringLiteral("/usr/share/sounds/sf2/default-GM.sf2"),
+        QStringLiteral("/usr/share/sounds/sf2/FluidR3_GM.sf2"),
+        QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"),
+        QStringLiteral("/usr/share/sounds/sf3/default-GM.sf3"),
+        QStringLiteral("/usr/share/sounds/sf3/MuseScore_General.sf3"),
+        QStringLiteral("/usr/share/soundfonts/default.sf2"),
+        QStringLiteral("/usr/share/soundfonts/FluidR3_GM.sf2"),
+    };
+}
+
+QString findSoundFont(const QStringList& candidates)
+{
+    for (const QString& candidate : candidates) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isReadable())
+            return info.absoluteFilePath();
+    }
+    return {};
+}
+
+std::unique_ptr<Decoder> openMidiDecoder(const QString& path, MidiFile midi, const QString& soundFont, int rate)
+{
+    if (soundFont.isEmpty())
+        throw DeviceError(messages::noSoundFont(path));
+    silenceFluidSynthLog();
+
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_setnum(settings, "synth.sample-rate", rate);
+    fluid_settings_setstr(settings, "player.timing-source", "sample");
+    fluid_settings_setint(settings, "synth.lock-memory", 0);
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    fluid_player_t* player = synth ? new_fluid_player(synth) : nullptr;
+    auto fail = [&](const QString& message) {
+        if (player)
+            delete_fluid_player(player);
+        if (synth)
+            delete_fluid_synth(synth);
+        delete_fluid_settings(settings);
+        throw DeviceError(message);
+    };
+    if (!player)
+        fail(messages::outputFailed(path, QStringLiteral("MIDI sentezleyici başlatılamadı")));
+    if (fluid_synth_sfload(synth, QFile::encodeName(soundFont).constData(), 1) == FLUID_FAILED)
+        fail(messages::damaged(soundFont, QStringLiteral("SoundFont okunamadı")));
+    if (fluid_player_add_mem(player, midi.smf.constData(), static_cast<size_t>(midi.smf.size())) != FLUID_OK ||
+        fluid_player_play(player) != FLUID_OK)
+        fail(messages::damaged(path, QStringLiteral("MIDI verisi çalınamıyor")));
+
+    // Rounded up, so the length in milliseconds taken back from the frames
+    // is the tempo map's length.
+    const std::int64_t frames = (static_cast<std::int64_t>(midi.length.count()) * rate + 999) / 1000;
+    return std::make_unique<MidiDecoder>(settings, synth, player, rate, frames);
+}
+
+}  // namespace audio

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/audio/decoder.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace audio {
+
+// Plays the frames of one decoder, pulling them on a thread of its own. The
+// output is created paused and holds the decoder until it is destroyed.
+// Every method is called from the user-interface thread.
+class Output {
+public:
+    virtual ~Output() = default;  // stops at once; returns when the decoder is no longer touched
+
+    // Starts or resumes the flow; returns at once.
+    virtual void start() = 0;
+    // Holds the flow where it is.
+    virtual void pause() = 0;
+    // The frames that have reached the listener so far.
+    virtual std::int64_t playedFrames() const = 0;
+    // True once every frame of the decoder has been played.
+    virtual bool finished() const = 0;
+};
+
+// Where outputs come from: the sound server, or a clock for tests.
+class AudioSink {
+public:
+    virtual ~AudioSink() = default;
+    // The rate at which synthesized audio (MIDI) is rendered.
+    virtual int preferredRate() = 0;
+    // Throws DeviceError with a message naming `path` when no output can be
+    // had (no sound server, say).
+    virtual std::unique_ptr<Output> open(std::unique_ptr<Decoder> decoder, const QString& path) = 0;
+};
+
+// An output that plays nothing, paced by a steady clock: frames count as
+// played as fast as they would be heard.
+std::unique_ptr<AudioSink> createNullSink();
+
+}  // namespace audio

@@ -1,0 +1,177 @@
+// The media layer on real decoders and a clock-paced null output: lengths,
+// the run to the end, pause, and what bad input does to the program.
+
+#include "app/unit1.h"
+#include "platform/audio/midi_decoder.h"
+#include "platform/audio/output.h"
+#include "platform/audio/system_media_devices.h"
+#include "platform/toolkit/tlistbox.h"
+#include "platform/toolkit/tspeedbutton.h"
+#include "playback/tmediaplayer.h"
+#include "tests/support/audio_fixtures.h"
+#include "tests/support/form_fixture.h"
+#include "tests/support/midi_bytes.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::unique_ptr<audio::FileMediaDevices> nullDevices(QStringList soundFonts = audio::standardSoundFontPaths())
+{
+    return std::make_unique<audio::FileMediaDevices>(audio::createNullSink(), soundFonts);
+}
+
+}  // namespace
+
+class TstMediaDevices : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    QString wav_, mp3_, mp3Low_, mid_, rmi_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        wav_ = fixtures::sineWav(dir_.path(), "tone.wav", 440, 1.0);
+        mp3_ = fixtures::mp3From(wav_, dir_.path() + "/tone.mp3");
+        mp3Low_ = fixtures::mp3From(fixtures::sineWav(dir_.path(), "low.wav", 440, 1.0, 22050),
+                                    dir_.path() + "/low.mp3");
+        mid_ = fixtures::writeFile(dir_.path(), "song.mid", midibytes::simpleSong(2));
+        rmi_ = fixtures::writeFile(dir_.path(), "song.rmi", midibytes::rmi(midibytes::simpleSong(2)));
+    }
+
+    void lengthsAreExact_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("ms");
+        QTest::newRow("wav") << "tone.wav" << 1000;
+        QTest::newRow("mp3, encoder delay and padding removed") << "tone.mp3" << 1000;
+        QTest::newRow("mp3 at 22.05 kHz") << "low.mp3" << 1000;
+        QTest::newRow("midi") << "song.mid" << 1000;
+        QTest::newRow("rmi") << "song.rmi" << 1000;
+    }
+    void lengthsAreExact()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, ms);
+        auto device = nullDevices()->open(dir_.path() + "/" + file);
+        QCOMPARE(device->length(), std::chrono::milliseconds(ms));
+        QCOMPARE(device->position(), 0ms);
+    }
+
+    // The position runs up to the length, stands still while paused, and
+    // equals the length once everything has played.
+    void runsToTheEndAndPauses()
+    {
+        auto devices = nullDevices();
+        auto device = devices->open(mid_);
+        device->play();
+        QTest::qWait(300);
+        device->pause();
+        QCOMPARE(device->mode(), audio::MediaDevice::Mode::Paused);
+        const auto paused = device->position();
+        QVERIFY(paused > 100ms && paused < 600ms);
+        QTest::qWait(300);
+        QCOMPARE(device->position(), paused);
+        device->resume();
+        QTRY_COMPARE_WITH_TIMEOUT(device->position(), device->length(), 3000);
+        QCOMPARE(device->mode(), audio::MediaDevice::Mode::Stopped);
+    }
+
+    void missingSoundFontNamesThePackage()
+    {
+        try {
+            nullDevices({dir_.path() + "/none.sf2"})->open(mid_);
+            QFAIL("MIDI opened without a SoundFont");
+        } catch (const audio::DeviceError& e) {
+            QVERIFY(e.message().contains(mid_));
+            QVERIFY(e.message().contains("fluid-soundfont-gm"));
+        }
+    }
+
+    // Bad input through the program: one clear error box or the playable
+    // part plays; the playlist stays as it was.
+    void badInput_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("error");  // empty: plays
+        const QByteArray mp3 = [this] {
+            QFile f(mp3_);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        const QByteArray wav = [this] {
+            QFile f(wav_);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        QByteArray lyingWav = wav;
+        lyingWav[40] = '\xFF';  // the data chunk claims far more than there is
+        lyingWav[41] = '\xFF';
+        lyingWav[42] = '\xFF';
+        const QString d = dir_.path();
+        QTest::newRow("empty file") << fixtures::writeFile(d, "empty.mp3", {}) << "dosya boş";
+        QTest::newRow("truncated mp3") << fixtures::writeFile(d, "cut.mp3", mp3.left(mp3.size() / 2)) << "";
+        QTest::newRow("text named .mp3") << fixtures::writeFile(d, "text.mp3", "Bu bir şarkı değil.\n")
+                                         << "bilinen türde bir ses dosyası değil";
+        QTest::newRow("wav header lies about its size") << fixtures::writeFile(d, "lying.wav", lyingWav) << "";
+        QTest::newRow("midi without tracks")
+            << fixtures::writeFile(d, "empty.mid", midibytes::smf(1, 480, {})) << "MIDI dosyasında parça yok";
+        QTest::newRow("midi with zero tempo")
+            << fixtures::writeFile(d, "zero.mid",
+                                   midibytes::smf(0, 480, {midibytes::track(midibytes::tempo(0, 0) +
+                                                                            midibytes::endOfTrack(0))}))
+            << "tempo sıfır";
+        QTest::newRow("midi with absurd tempo")
+            << fixtures::writeFile(d, "slow.mid",
+                                   midibytes::smf(0, 1, {midibytes::track(midibytes::tempo(0, 0xFFFFFF) +
+                                                                          midibytes::endOfTrack(0x0FFFFFFF))}))
+            << "çalma süresi çok uzun";
+        QTest::newRow("rmi chunk overruns the file")
+            << fixtures::writeFile(d, "cut.rmi", midibytes::rmi(midibytes::simpleSong(2)).chopped(7))
+            << "RIFF bölümünün boyu dosyayı aşıyor";
+        QTest::newRow("directory") << d << "bir dosya değil";
+        const QString fifo = d + "/pipe.mp3";
+        ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+        QTest::newRow("fifo") << fifo << "bir dosya değil";
+        QTest::newRow("missing file") << d + "/gone.wav" << "bulunamadı";
+    }
+    void badInput()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, error);
+
+        FormFixture fixture(nullDevices());
+        const QStringList playlist{file, wav_};
+        fixture.addEntries(playlist);
+        fixture.form().ListBox1->SetItemIndex(0);
+        fixture.tick();
+        QElapsedTimer clock;
+        clock.start();
+        fixture.click(fixture.form().SpeedButton1);
+        QVERIFY2(clock.elapsed() < 2000, "opening took too long");
+        fixture.tick();
+        fixture.tick();
+
+        QCOMPARE(fixture.entries(), playlist);
+        if (error.isEmpty()) {
+            QVERIFY2(fixture.boxes().errors().isEmpty(), qPrintable(fixture.boxes().errors().join('|')));
+            QVERIFY(fixture.form().MediaPlayer1->Length() > 0);
+        } else {
+            QCOMPARE(fixture.boxes().errors().size(), 1);
+            const QString shown = fixture.boxes().errors().first();
+            QVERIFY2(shown.contains(error), qPrintable(shown));
+            QVERIFY2(shown.contains(file), qPrintable(shown));
+            QCOMPARE(PlayState, Stopped);
+        }
+    }
+};
+
+QTEST_MAIN(TstMediaDevices)
+#include "tst_media_devices.moc"

@@ -1,0 +1,43 @@
+#include "tests/support/audio_fixtures.h"
+
+#include <QFile>
+#include <QProcess>
+#include <stdexcept>
+
+namespace fixtures {
+namespace {
+
+void run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        throw std::runtime_error((program + " failed: " + process.readAllStandardError()).toStdString());
+}
+
+}  // namespace
+
+QString sineWav(const QString& dir, const QString& name, int hz, double seconds, int rate)
+{
+    const QString path = dir + "/" + name;
+    run("sox", {"-n", "-r", QString::number(rate), "-c", "2", "-b", "16", path, "synth", QString::number(seconds),
+                "sine", QString::number(hz), "vol", "0.5"});
+    return path;
+}
+
+QString mp3From(const QString& wav, const QString& mp3)
+{
+    run("lame", {"--quiet", "-b", "192", wav, mp3});
+    return mp3;
+}
+
+QString writeFile(const QString& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir + "/" + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+    return path;
+}
+
+}  // namespace fixtures
