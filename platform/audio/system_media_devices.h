@@ -2,31 +2,16 @@
 
 #include "platform/audio/media_device.h"
 
-#include <QStringList>
 #include <memory>
 
 namespace audio {
 
-class AudioSink;
-
-// Opens files by their content: WAV and other PCM containers, MP3, MIDI and
-// RMI. The extension only breaks ties between kinds that accept the content.
-class FileMediaDevices : public MediaDeviceFactory {
-public:
-    // `soundFonts` are the places to look for a General MIDI SoundFont, in
-    // order.
-    FileMediaDevices(std::unique_ptr<AudioSink> sink, QStringList soundFonts);
-    ~FileMediaDevices() override;
-
-    std::unique_ptr<MediaDevice> open(const QString& path) override;
-
-private:
-    std::unique_ptr<AudioSink> sink_;
-    QStringList soundFonts_;
-};
-
-// The media devices the program ships with: the sound server's output and
-// the standard SoundFont places.
+// The media devices the program ships with. The media module that holds the
+// decoders and the sound server's output is loaded at the first open, from
+// the folder of the program file.
 std::unique_ptr<MediaDeviceFactory> createSystemMediaDevices();
+
+// The media module's file name.
+inline constexpr const char* kMediaModuleName = "libezgilik-media.so";
 
 }  // namespace audio

@@ -1,17 +1,13 @@
 #include "platform/toolkit/modal_host.h"
 
+#include "platform/toolkit/tmessagebox.h"
+
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QStringList>
 
 void QtModalHost::showMessageBox(const MessageBoxRequest& request)
 {
-    // No parent: the box is centred on the screen, as the program's messages
-    // are, and it still blocks input to every other window of the program.
-    QMessageBox box(request.icon == MessageBoxRequest::Icon::Stop ? QMessageBox::Critical
-                                                                   : QMessageBox::NoIcon,
-                    request.caption, request.text, QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
+    TMessageBox box(request.caption, request.text, request.icon == MessageBoxRequest::Icon::Stop);
     box.exec();
 }
 

@@ -17,7 +17,7 @@ std::optional<QString> ScriptedModalHost::runFileDialog(const FileDialogRequest&
     runNestedLoop();
     if (fileAnswers_.empty())
         return std::nullopt;
-    std::optional<QString> answer = fileAnswers_.front();
+    std::optional<QString> answer = std::move(fileAnswers_.front());
     fileAnswers_.pop_front();
     return answer;
 }

@@ -5,6 +5,7 @@
 #include "platform/audio/midi_decoder.h"
 #include "platform/audio/pulse_output.h"
 #include "platform/audio/system_media_devices.h"
+#include "platform/audio/file_media_devices.h"
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/tspeedbutton.h"
 #include "platform/toolkit/ttimer.h"
@@ -158,6 +159,17 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(form.MediaPlayer1->FileName(), second, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(form.MediaPlayer1->FileName(), first, 5000);  // and round again
         QVERIFY(fixture.boxes().errors().isEmpty());
+    }
+
+    // What the program ships with loads the media module at the first open.
+    void shippedDevicesPlay()
+    {
+        const QString path = fixtures::sineWav(dir_.path(), "shipped.wav", 440, 0.3);
+        auto devices = audio::createSystemMediaDevices();
+        auto device = devices->open(path);
+        QCOMPARE(device->length(), 300ms);
+        device->play();
+        QTRY_VERIFY_WITH_TIMEOUT(device->position() == device->length(), 5000);
     }
 
     // Without a server a play attempt fails clearly; once the server is back

@@ -4,7 +4,7 @@
 #include "app/unit1.h"
 #include "platform/audio/midi_decoder.h"
 #include "platform/audio/output.h"
-#include "platform/audio/system_media_devices.h"
+#include "platform/audio/file_media_devices.h"
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/tspeedbutton.h"
 #include "playback/tmediaplayer.h"

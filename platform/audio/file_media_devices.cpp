@@ -1,0 +1,128 @@
+#include "platform/audio/file_media_devices.h"
+
+#include "platform/audio/decoded_device.h"
+#include "platform/audio/device_messages.h"
+#include "platform/audio/midi_decoder.h"
+#include "platform/audio/midi_file.h"
+#include "platform/audio/mpg123_decoder.h"
+#include "platform/audio/output.h"
+#include "platform/audio/pulse_output.h"
+#include "platform/audio/sndfile_decoder.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace audio {
+namespace {
+
+enum class Kind { Sndfile, Mp3, Midi };
+
+constexpr qint64 kHeadBytes = 64 * 1024;
+// No MIDI file comes near this; a larger "MIDI" file is not read whole.
+constexpr qint64 kMaxMidiBytes = 64 * 1024 * 1024;
+
+// Checks the path before anything opens it: a directory, a pipe or a device
+// fails here and never blocks.
+void checkRegularFile(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            throw DeviceError(messages::notFound(path));
+        if (errno == EACCES)
+            throw DeviceError(messages::noPermission(path));
+        throw DeviceError(messages::unreadable(path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (!S_ISREG(info.st_mode))
+        throw DeviceError(messages::notARegularFile(path));
+}
+
+QByteArray readBytes(const QString& path, qint64 limit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (file.error() == QFileDevice::PermissionsError)
+            throw DeviceError(messages::noPermission(path));
+        throw DeviceError(messages::unreadable(path, file.errorString()));
+    }
+    return file.read(limit);
+}
+
+Kind chooseKind(const QString& path, const QByteArray& head)
+{
+    QList<Kind> kinds;
+    if (looksLikeMidi(head))
+        kinds << Kind::Midi;
+    if (looksLikeSndfile(head))
+        kinds << Kind::Sndfile;
+    if (looksLikeMp3(head))
+        kinds << Kind::Mp3;
+    if (kinds.isEmpty())
+        throw DeviceError(messages::unknownKind(path));
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (Kind kind : kinds) {
+        const bool matches = (kind == Kind::Mp3 && suffix == QLatin1String("mp3")) ||
+                             (kind == Kind::Midi && (suffix == QLatin1String("mid") || suffix == QLatin1String("midi") ||
+                                                     suffix == QLatin1String("rmi"))) ||
+                             (kind == Kind::Sndfile && suffix == QLatin1String("wav"));
+        if (matches)
+            return kind;
+    }
+    return kinds.first();
+}
+
+}  // namespace
+
+FileMediaDevices::FileMediaDevices(std::unique_ptr<AudioSink> sink, QStringList soundFonts)
+    : sink_(std::move(sink)), soundFonts_(std::move(soundFonts))
+{
+}
+
+FileMediaDevices::~FileMediaDevices() = default;
+
+std::unique_ptr<MediaDevice> FileMediaDevices::open(const QString& path)
+{
+    checkRegularFile(path);
+    const QByteArray head = readBytes(path, kHeadBytes);
+    if (head.isEmpty())
+        throw DeviceError(messages::damaged(path, QStringLiteral("dosya boş")));
+
+    std::unique_ptr<Decoder> decoder;
+    switch (chooseKind(path, head)) {
+    case Kind::Sndfile:
+        decoder = openSndfileDecoder(path);
+        break;
+    case Kind::Mp3:
+        decoder = openMpg123Decoder(path);
+        break;
+    case Kind::Midi: {
+        if (QFileInfo(path).size() > kMaxMidiBytes)
+            throw DeviceError(messages::damaged(path, QStringLiteral("MIDI dosyası için fazla büyük")));
+        MidiFile midi;
+        try {
+            midi = readMidiFile(readBytes(path, kMaxMidiBytes));
+        } catch (const MidiFormatError& e) {
+            throw DeviceError(messages::damaged(path, e.cause()));
+        }
+        const QString soundFont = findSoundFont(soundFonts_);
+        if (soundFont.isEmpty())
+            throw DeviceError(messages::noSoundFont(path));
+        decoder = openMidiDecoder(path, std::move(midi), soundFont, sink_->preferredRate());
+        break;
+    }
+    }
+    const std::int64_t frames = decoder->totalFrames();
+    const int rate = decoder->format().rate;
+    return std::make_unique<DecodedDevice>(sink_->open(std::move(decoder), path), frames, rate);
+}
+
+std::unique_ptr<MediaDeviceFactory> createFileMediaDevices()
+{
+    return std::make_unique<FileMediaDevices>(createPulseSink(), standardSoundFontPaths());
+}
+
+}  // namespace audio

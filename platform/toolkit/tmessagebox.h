@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDialog>
+
+class QString;
+
+// The toolkit's message box: a caption, an optional stop icon, the text and
+// one OK button, centred on the screen. Lighter to build than QMessageBox,
+// which matters for the start-up message.
+class TMessageBox : public QDialog {
+    Q_OBJECT
+public:
+    TMessageBox(const QString& caption, const QString& text, bool stopIcon);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
