@@ -1,0 +1,149 @@
+// Playback benchmarks, run by bench/run-media.
+//   playback_bench play FILE SECONDS   the whole program path: the real main
+//                                       window plays FILE; prints the CPU share
+//                                       and the resident memory while playing
+//   playback_bench decode FILE          decodes FILE to nothing; prints the CPU time
+//   playback_bench render FILE          renders a MIDI file; prints times real time
+//   playback_bench latency FILE         from Play to the first audio the sink
+//                                       played, over several runs
+
+#include "app/unit1.h"
+#include "platform/audio/file_media_devices.h"
+#include "platform/audio/midi_decoder.h"
+#include "platform/audio/midi_file.h"
+#include "platform/audio/mpg123_decoder.h"
+#include "platform/audio/system_media_devices.h"
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/modal_host.h"
+#include "platform/toolkit/tlistbox.h"
+#include "platform/toolkit/tspeedbutton.h"
+#include "ui/main_window/tform1.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+// Answers every box at once: the benchmark has nobody to press OK.
+class AnsweringHost : public ModalHost {
+public:
+    void showMessageBox(const MessageBoxRequest& request) override
+    {
+        if (request.icon == MessageBoxRequest::Icon::Stop)
+            std::fprintf(stderr, "error: %s\n", qPrintable(request.text));
+    }
+    std::optional<QString> runFileDialog(const FileDialogRequest&) override { return std::nullopt; }
+};
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double residentMb()
+{
+    QFile status("/proc/self/status");
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+int play(const QString& file, int seconds)
+{
+    TApplication application;
+    application.SetModalHost(std::make_unique<AnsweringHost>());
+    application.SetTitle(ProductTitle);
+    TForm1 form(audio::createSystemMediaDevices());
+    application.SetMainForm(&form);
+    form.show();
+    form.ListBox1->Items().Append(file);
+    form.ListBox1->SetItemIndex(0);
+    form.SpeedButton1->click();
+    QTest::qWait(2000);  // past the start of playback
+    const double cpu = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    QTest::qWait(seconds * 1000);
+    const double share = (cpuSeconds() - cpu) / (wall.elapsed() / 1000.0) * 100;
+    std::printf("play: %.2f %% of a core over %d s; resident %.1f MB\n", share, seconds, residentMb());
+    return 0;
+}
+
+int decode(const QString& file)
+{
+    auto decoder = audio::openMpg123Decoder(file);
+    std::vector<float> buffer(4096 * 2);
+    const double cpu = cpuSeconds();
+    std::int64_t frames = 0;
+    while (const std::size_t got = decoder->read(buffer.data(), 4096))
+        frames += static_cast<std::int64_t>(got);
+    std::printf("decode: %.3f s CPU for %.1f s of audio\n", cpuSeconds() - cpu,
+                double(frames) / decoder->format().rate);
+    return 0;
+}
+
+int render(const QString& file)
+{
+    QFile in(file);
+    in.open(QIODevice::ReadOnly);
+    audio::MidiFile midi = audio::readMidiFile(in.readAll());
+    const QString soundFont = audio::findSoundFont(audio::standardSoundFontPaths());
+    const double cpu = cpuSeconds();
+    auto decoder = audio::openMidiDecoder(file, midi, soundFont, 44100);
+    std::vector<float> buffer(4096 * 2);
+    std::int64_t frames = 0;
+    while (const std::size_t got = decoder->read(buffer.data(), 4096))
+        frames += static_cast<std::int64_t>(got);
+    const double used = cpuSeconds() - cpu;
+    std::printf("render: %.1f s of MIDI in %.2f s CPU: %.1f times real time (SoundFont %s)\n", frames / 44100.0,
+                used, frames / 44100.0 / used, qPrintable(soundFont));
+    return 0;
+}
+
+int latency(const QString& file)
+{
+    auto devices = audio::createFileMediaDevices();
+    std::vector<double> times;
+    for (int run = 0; run < 10; ++run) {
+        auto device = devices->open(file);
+        QElapsedTimer clock;
+        clock.start();
+        device->play();
+        while (device->position().count() == 0 && clock.elapsed() < 5000)
+            QTest::qWait(1);
+        times.push_back(clock.nsecsElapsed() / 1e6);
+        device.reset();
+        QTest::qWait(300);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("latency: play to first audio played: median %.1f ms (min %.1f, max %.1f, %zu runs)\n",
+                times[times.size() / 2], times.front(), times.back(), times.size());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 4 && args[1] == "play")
+        return play(args[2], args[3].toInt());
+    if (args.size() >= 3 && args[1] == "decode")
+        return decode(args[2]);
+    if (args.size() >= 3 && args[1] == "render")
+        return render(args[2]);
+    if (args.size() >= 3 && args[1] == "latency")
+        return latency(args[2]);
+    std::fprintf(stderr, "usage: playback_bench play FILE SECONDS | decode FILE | render FILE | latency FILE\n");
+    return 2;
+}
