@@ -8,6 +8,7 @@
 #include "ui/main_window/tform1.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,6 +35,10 @@ int Project2(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     TApplication application;
     application.SetTitle(ProductTitle);
+    QIcon programIcon;
+    for (int size : {16, 32, 48})
+        programIcon.addFile(QStringLiteral(":/pictures/program-icon-%1.png").arg(size));
+    QApplication::setWindowIcon(programIcon);
 
     Form1 = new TForm1(audio::createSystemMediaDevices());
     application.SetMainForm(Form1);

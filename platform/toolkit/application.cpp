@@ -2,6 +2,9 @@
 
 #include "platform/toolkit/errors.h"
 #include "platform/toolkit/modal_host.h"
+#include "platform/toolkit/toolkit_style.h"
+
+#include <QApplication>
 
 #include <QWidget>
 #include <new>
@@ -11,6 +14,8 @@ TApplication* Application = nullptr;
 TApplication::TApplication() : modalHost_(std::make_unique<QtModalHost>())
 {
     Application = this;
+    installFontSubstitutes();
+    QApplication::setStyle(new ToolkitStyle);
 }
 
 TApplication::~TApplication()

@@ -7,7 +7,8 @@
 class ModalHost;
 class QWidget;
 
-// The application object: its title, its main window, the default error box,
+// The application object, made after Qt's: installs the shared look and
+// the font substitutes; holds its title, its main window, the default error box,
 // the plain message box of the program's own messages, and the guard through
 // which every control event and timer tick runs.
 class TApplication {

@@ -4,8 +4,25 @@
 #include "platform/toolkit/errors.h"
 
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <climits>
 #include <new>
+
+namespace {
+
+class FixedHeightDelegate : public QStyledItemDelegate {
+public:
+    FixedHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+    }
+
+private:
+    int height_;
+};
+
+}  // namespace
 
 int TListItems::rowCount(const QModelIndex& parent) const
 {
@@ -134,6 +151,13 @@ void TListBox::DeleteSelected()
     // box leaves nothing selected.
     selectionModel()->clear();
     items_.Delete(index);
+}
+
+void TListBox::SetItemHeight(int pixels)
+{
+    QAbstractItemDelegate* old = itemDelegate();
+    setItemDelegate(new FixedHeightDelegate(pixels, this));
+    delete old;
 }
 
 void TListBox::mouseDoubleClickEvent(QMouseEvent* event)

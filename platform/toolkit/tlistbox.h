@@ -53,6 +53,9 @@ public:
     // Removes the selected entry, if any.
     void DeleteSelected();
 
+    // Every entry's height in pixels.
+    void SetItemHeight(int pixels);
+
     std::function<void(QObject* sender)> OnDblClick;
 
 protected:

@@ -2,6 +2,9 @@
 
 #include "platform/toolkit/application.h"
 
+#include <QBitmap>
+#include <QPixmap>
+
 TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
@@ -15,4 +18,13 @@ void TSpeedButton::Click()
 {
     if (OnClick)
         OnClick(this);
+}
+
+void TSpeedButton::SetGlyph(const QImage& glyph)
+{
+    QPixmap pixmap = QPixmap::fromImage(glyph);
+    const QRgb key = glyph.pixel(0, glyph.height() - 1);
+    pixmap.setMask(QBitmap::fromImage(glyph.createMaskFromColor(key, Qt::MaskInColor)));
+    setIcon(QIcon(pixmap));
+    setIconSize(glyph.size());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QToolButton>
 #include <functional>
 
@@ -13,6 +14,10 @@ public:
 
     QString Hint() const { return toolTip(); }
     void SetHint(const QString& hint) { setToolTip(hint); }
+
+    // The glyph; the colour of its bottom-left pixel is transparent. A
+    // disabled button shows it greyed.
+    void SetGlyph(const QImage& glyph);
 
     // The programmatic click: calls OnClick directly, so an error it raises
     // reaches the caller.

@@ -16,39 +16,115 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+// Outside any namespace, as Qt's resource initialisation requires.
+static void loadPictures()
+{
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace {
 
 constexpr int kClientWidth = 322;
 constexpr int kClientHeight = 586;
 constexpr int kFoldedClientHeight = 157;
+// The area the controls cover: the banner's right edge and the logo's
+// bottom edge, with the status line below it.
+constexpr int kCoveredWidth = 313;
+constexpr int kCoveredHeight = 561 + 19;
+constexpr int kStatusHeight = 19;
 
-const QColor clGreen(0, 128, 0);
+const QColor clBlack(0, 0, 0);
+const QColor clWhite(255, 255, 255);
 const QColor clRed(255, 0, 0);
+const QColor clGreen(0, 128, 0);
 const QColor clMaroon(128, 0, 0);
+const QColor clAqua(0, 255, 255);
+// The system colours, as this platform offers them.
+const QColor clInactiveCaption(191, 205, 219);
+// clNone reaches the system as the text colour 0x1FFFFFFF, which draws white.
+const QColor clNoneText(255, 255, 255);
 
-TSpeedButton* speedButton(QWidget* parent, int left, int top, const QString& hint)
+QFont designFont(const QString& family, int pixels, bool bold = false, bool italic = false)
 {
-    auto* button = new TSpeedButton(parent);
-    button->setGeometry(left, top, 30, 30);
-    button->SetHint(hint);
-    return button;
+    QFont f(family);
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+const QFont& windowFont()
+{
+    static const QFont f = designFont(QStringLiteral("MS Sans Serif"), 11);
+    return f;
+}
+
+void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
 }
 
 void setFontColour(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::ButtonText, colour);
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
+    for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        palette.setColor(role, colour);
     widget->setPalette(palette);
+}
+
+TSpeedButton* speedButton(QWidget* parent, int left, int top, const QString& hint, const QString& glyph)
+{
+    auto* button = new TSpeedButton(parent);
+    button->setGeometry(left, top, 30, 30);
+    button->SetHint(hint);
+    button->setFont(windowFont());
+    if (!glyph.isEmpty())
+        button->SetGlyph(QImage(QStringLiteral(":/pictures/%1.png").arg(glyph)));
+    return button;
+}
+
+TLabel* label(QWidget* parent, int left, int top, const QString& caption, const QFont& f, const QColor& colour)
+{
+    auto* l = new TLabel(parent);
+    l->setFont(f);
+    setFontColour(l, colour);
+    l->move(left, top);
+    l->SetCaption(caption);
+    return l;
+}
+
+QLabel* image(QWidget* parent, const QRect& rect, const QString& picture)
+{
+    auto* l = new QLabel(parent);
+    l->setGeometry(rect);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setPixmap(QPixmap(QStringLiteral(":/pictures/%1.png").arg(picture)));
+    return l;
+}
+
+TTrackBar* trackBar(QWidget* parent, const QRect& rect, int max)
+{
+    auto* bar = new TTrackBar(parent);
+    bar->setGeometry(rect);
+    bar->setFont(windowFont());
+    bar->setAutoFillBackground(true);
+    setColour(bar, QPalette::Window, clBlack);
+    bar->SetMax(max);
+    return bar;
 }
 
 }  // namespace
 
 TForm1::TForm1(std::unique_ptr<audio::MediaDeviceFactory> mediaDevices) : QWidget(nullptr)
 {
+    loadPictures();
     // The unit's variables start afresh with the window that uses them.
     PlayState = Stopped;
     TitleText.clear();
@@ -57,16 +133,31 @@ TForm1::TForm1(std::unique_ptr<audio::MediaDeviceFactory> mediaDevices) : QWidge
     ListShown = ListShownYes;
 
     setWindowTitle(ProductTitle);
-    setGeometry(329, 105, kClientWidth, kClientHeight);
-    setFixedSize(kClientWidth, kClientHeight);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    QIcon icon;
+    for (int size : {16, 32})
+        icon.addFile(QStringLiteral(":/pictures/window-icon-%1.png").arg(size));
+    setWindowIcon(icon);
+    setFont(windowFont());
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    setPalette(palette);
+    setColour(this, QPalette::Window, clBlack);
+    move(329, 105);
+    setFixedSize(kClientWidth, kClientHeight);
+
+    scrollArea_ = new QScrollArea(this);
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setFocusPolicy(Qt::NoFocus);
+    scrollArea_->setWidgetResizable(false);
+    content_ = new QWidget;
+    content_->setAutoFillBackground(true);
+    setColour(content_, QPalette::Window, clBlack);
+    scrollArea_->setWidget(content_);
+    scrollArea_->viewport()->setAutoFillBackground(true);
+    setColour(scrollArea_->viewport(), QPalette::Window, clBlack);
 
     createControls(std::move(mediaDevices));
+    layoutContent();
     bindHandlers();
     FormCreate(this);
 }
@@ -85,69 +176,77 @@ TForm1::~TForm1()
 
 void TForm1::createControls(std::unique_ptr<audio::MediaDeviceFactory> mediaDevices)
 {
-    Label6 = new TLabel(this);
-    Label6->move(120, 144);
-    Label6->SetCaption(QStringLiteral("Müzik Listesi"));
+    QWidget* c = content_;
+    const QString times = QStringLiteral("Times New Roman");
 
-    SpeedButton4 = speedButton(this, 8, 504, QStringLiteral("Parça Ekle"));
-    SpeedButton6 = speedButton(this, 40, 504, QStringLiteral("Parça Çıkart"));
-    SpeedButton7 = speedButton(this, 72, 504, QStringLiteral("Hepsini Temizle"));
+    Label6 = label(c, 120, 144, QStringLiteral("Müzik Listesi"), designFont(times, 16, true, true), clNoneText);
 
-    Image2 = new QLabel(this);
-    Image2->setGeometry(240, 504, 57, 57);
+    SpeedButton4 = speedButton(c, 8, 504, QStringLiteral("Parça Ekle"), QStringLiteral("add"));
+    SpeedButton6 = speedButton(c, 40, 504, QStringLiteral("Parça Çıkart"), QStringLiteral("remove"));
+    SpeedButton7 = speedButton(c, 72, 504, QStringLiteral("Hepsini Temizle"), QStringLiteral("clear"));
+
+    Image2 = image(c, {240, 504, 57, 57}, QStringLiteral("logo"));
+    Image2->setCursor(Qt::PointingHandCursor);
     Image2->installEventFilter(this);
 
-    SpeedButton1 = speedButton(this, 8, 104, QStringLiteral("Oynat"));
-    SpeedButton2 = speedButton(this, 136, 104, QStringLiteral("Durdur"));
-    SpeedButton3 = speedButton(this, 40, 104, QStringLiteral("Bekle"));
-    SpeedButton5 = speedButton(this, 72, 104, QStringLiteral("nceki Parça"));
-    SpeedButton8 = speedButton(this, 104, 104, QStringLiteral("Sonraki Parça"));
-    SpeedButton9 = speedButton(this, 232, 104, QStringLiteral("info"));
-    SpeedButton10 = speedButton(this, 200, 104, QStringLiteral("Yardım Dosyası"));
-    SpeedButton11 = speedButton(this, 264, 104, QStringLiteral("çıkış"));
+    SpeedButton1 = speedButton(c, 8, 104, QStringLiteral("Oynat"), QStringLiteral("play"));
+    SpeedButton2 = speedButton(c, 136, 104, QStringLiteral("Durdur"), QStringLiteral("stop"));
+    SpeedButton3 = speedButton(c, 40, 104, QStringLiteral("Bekle"), QStringLiteral("pause"));
+    SpeedButton5 = speedButton(c, 72, 104, QStringLiteral("nceki Parça"), QStringLiteral("previous"));
+    SpeedButton8 = speedButton(c, 104, 104, QStringLiteral("Sonraki Parça"), QStringLiteral("next"));
+    SpeedButton9 = speedButton(c, 232, 104, QStringLiteral("info"), QStringLiteral("info"));
+    SpeedButton10 = speedButton(c, 200, 104, QStringLiteral("Yardım Dosyası"), QStringLiteral("help"));
+    SpeedButton11 = speedButton(c, 264, 104, QStringLiteral("çıkış"), QStringLiteral("exit"));
 
-    Image1 = new QLabel(this);
-    Image1->setGeometry(0, 0, 313, 97);
+    Image1 = image(c, {0, 0, 313, 97}, QStringLiteral("banner"));
 
-    Label3 = new TLabel(this);
-    Label3->move(24, 3);
-    Label3->SetCaption(QStringLiteral("00:00"));
-
-    Label2 = new TLabel(this);
+    Label3 = label(c, 24, 3, QStringLiteral("00:00"), designFont(times, 21, true), clAqua);
+    Label2 = label(c, 106, 5, QStringLiteral("Kestane SoftWare"), designFont(times, 19), clWhite);
     Label2->SetAutoSize(false);
-    Label2->setGeometry(106, 5, 198, 22);
-    Label2->SetCaption(QStringLiteral("Kestane SoftWare"));
+    Label2->resize(198, 22);
+    Label1 = label(c, 16, 70, QStringLiteral("Volume"), designFont(QStringLiteral("MS Sans Serif"), 13, true),
+                   clInactiveCaption);
 
-    Label1 = new TLabel(this);
-    Label1->move(16, 70);
-    Label1->SetCaption(QStringLiteral("Volume"));
-
-    SpeedButton12 = speedButton(this, 168, 104, QStringLiteral("Müzik Listesini Kapatır"));
+    SpeedButton12 = speedButton(c, 168, 104, QStringLiteral("Müzik Listesini Kapatır"), QString());
     SpeedButton12->setText(QStringLiteral("ML"));
+    SpeedButton12->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    SpeedButton12->setLayoutDirection(Qt::LeftToRight);
+    SpeedButton12->setFont(designFont(QStringLiteral("MS Sans Serif"), 11, true));
     setFontColour(SpeedButton12, clGreen);
-    SpeedButton13 = speedButton(this, 104, 504, QStringLiteral("Müzik Listesini Kaydet"));
-    SpeedButton14 = speedButton(this, 136, 504, QStringLiteral("Müzik Listesini Aç"));
+    SpeedButton13 = speedButton(c, 104, 504, QStringLiteral("Müzik Listesini Kaydet"), QStringLiteral("save"));
+    SpeedButton14 = speedButton(c, 136, 504, QStringLiteral("Müzik Listesini Aç"), QStringLiteral("open"));
 
     MediaPlayer1 = new TMediaPlayer(std::move(mediaDevices), this);
 
-    StatusBar1 = new TStatusBar(this);
-    StatusBar1->setGeometry(0, kClientHeight - 19, kClientWidth, 19);
+    StatusBar1 = new TStatusBar(c);
+    setColour(StatusBar1, QPalette::Window, StatusBar1->palette().color(QPalette::Button));
+    setColour(StatusBar1, QPalette::WindowText, Qt::black);
 
-    ListBox1 = new TListBox(this);
+    ListBox1 = new TListBox(c);
     ListBox1->setGeometry(8, 168, 303, 329);
+    ListBox1->setFont(designFont(times, 13));
+    ListBox1->SetItemHeight(15);
     QPalette listPalette = ListBox1->palette();
     listPalette.setColor(QPalette::Base, clMaroon);
     listPalette.setColor(QPalette::Text, clGreen);
     ListBox1->setPalette(listPalette);
 
-    TrackBar4 = new TTrackBar(this);
-    TrackBar4->setGeometry(8, 40, 297, 25);
-    TrackBar4->SetMax(10);
+    TrackBar4 = trackBar(c, {8, 40, 297, 25}, 10);
+    TrackBar4->setTickPosition(QSlider::NoTicks);
 
-    TrackBar3 = new TTrackBar(this);
-    TrackBar3->setGeometry(72, 67, 234, 22);
-    TrackBar3->SetMax(255);
+    TrackBar3 = trackBar(c, {72, 67, 234, 22}, 255);
+    TrackBar3->setTickPosition(QSlider::TicksBelow);
+    TrackBar3->setTickInterval(1);
     TrackBar3->SetPosition(57);
+
+    // Windowed controls lie above pictures and labels.
+    for (QWidget* windowed : std::initializer_list<QWidget*>{StatusBar1, ListBox1, TrackBar4, TrackBar3})
+        windowed->raise();
+    // Only the list, the progress bar and the volume slider take the focus.
+    for (QWidget* focusable : std::initializer_list<QWidget*>{ListBox1, TrackBar4, TrackBar3})
+        focusable->setFocusPolicy(Qt::StrongFocus);
+    setTabOrder(ListBox1, TrackBar4);
+    setTabOrder(TrackBar4, TrackBar3);
 
     Timer1 = new TTimer(this);
     Timer1->SetInterval(500);
@@ -181,6 +280,34 @@ void TForm1::bindHandlers()
     Timer1->OnTimer = [this](QObject* sender) { Timer1Timer(sender); };
 }
 
+void TForm1::layoutContent()
+{
+    const QSize client = size();
+    const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    bool vertical = client.height() < kCoveredHeight;
+    bool horizontal = client.width() - (vertical ? barWidth : 0) < kCoveredWidth;
+    vertical = vertical || client.height() - (horizontal ? barWidth : 0) < kCoveredHeight;
+    scrollArea_->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    scrollArea_->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    scrollArea_->setGeometry(rect());
+
+    const QSize viewport(client.width() - (vertical ? barWidth : 0), client.height() - (horizontal ? barWidth : 0));
+    const QSize contentSize(qMax(viewport.width(), kCoveredWidth), qMax(viewport.height(), kCoveredHeight));
+    content_->resize(contentSize);
+    StatusBar1->setGeometry(0, contentSize.height() - kStatusHeight, contentSize.width(), kStatusHeight);
+    if (!vertical && !horizontal) {
+        scrollArea_->horizontalScrollBar()->setValue(0);
+        scrollArea_->verticalScrollBar()->setValue(0);
+    }
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (scrollArea_ && StatusBar1)
+        layoutContent();
+}
+
 void TForm1::SpeedButton12Click(QObject*)
 {
     if (ListShown == ListShownYes) {
@@ -194,6 +321,7 @@ void TForm1::SpeedButton12Click(QObject*)
         setFontColour(SpeedButton12, clGreen);
         SpeedButton12->SetHint(QStringLiteral("Müzik Listesini Kapatır"));
     }
+    layoutContent();
 }
 
 void TForm1::SpeedButton9Click(QObject*)

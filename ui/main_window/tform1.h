@@ -17,6 +17,7 @@ class TStatusBar;
 class TTimer;
 class TTrackBar;
 class QLabel;
+class QScrollArea;
 
 // The main window. Its handlers are defined beside the concern they serve:
 // start-up and exit in app/, transport and the 500 ms tick in playback/, the
@@ -86,12 +87,22 @@ public:
     void SpeedButton12Click(QObject* Sender);
     void Image2Click(QObject* Sender);
 
+    // The window's scrolling area; its content holds every control.
+    QScrollArea* ScrollArea() const { return scrollArea_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls(std::unique_ptr<audio::MediaDeviceFactory> mediaDevices);
+    // Shows scroll bars where the client area is smaller than the area the
+    // controls cover, and keeps the status line at the content's bottom.
+    void layoutContent();
+
+    QScrollArea* scrollArea_ = nullptr;
+    QWidget* content_ = nullptr;
     void bindHandlers();
     // The play steps that the Play button and a double click share.
     void playSelectedEntry();
