@@ -1,8 +1,9 @@
 #include "platform/toolkit/tlabel.h"
 
+#include <QEvent>
+
 TLabel::TLabel(QWidget* parent) : QLabel(parent)
 {
-    setTextFormat(Qt::RichText);
     setWordWrap(false);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setContentsMargins(0, 0, 0, 0);
@@ -13,7 +14,13 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent)
 void TLabel::SetCaption(const QString& caption)
 {
     caption_ = caption;
-    setText(accelCaptionHtml(caption));
+    if (caption.contains(u'&')) {
+        setTextFormat(Qt::RichText);
+        setText(accelCaptionHtml(caption));
+    } else {
+        setTextFormat(Qt::PlainText);
+        setText(caption);
+    }
     fitToText();
 }
 
@@ -23,9 +30,22 @@ void TLabel::SetAutoSize(bool autoSize)
     fitToText();
 }
 
+void TLabel::showEvent(QShowEvent* event)
+{
+    fitToText();
+    QLabel::showEvent(event);
+}
+
+void TLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitToText();
+}
+
 void TLabel::fitToText()
 {
-    if (autoSize_)
+    if (autoSize_ && isVisible())
         resize(sizeHint());
 }
 

@@ -17,7 +17,13 @@ public:
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool autoSize);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Sized when shown, so that a window built but not yet shown loads no
+    // fonts (start-up shows its message first).
     void fitToText();
 
     QString caption_;

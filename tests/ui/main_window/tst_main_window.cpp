@@ -81,16 +81,18 @@ private slots:
     }
     void geometry()
     {
+        const QHash<QString, int> designedHeights{{"Label6", 19}, {"Label3", 24}, {"Label1", 16}};
         QFETCH(QString, name);
         QFETCH(QRect, rect);
         FormFixture fixture;
+        fixture.form().show();
         QWidget* widget = control(fixture.form(), name);
         QVERIFY(widget);
         QCOMPARE(widget->pos(), rect.topLeft());
         if (rect.width() >= 0)
             QCOMPARE(widget->size(), rect.size());
-        else
-            QVERIFY(widget->width() > 0 && widget->height() > 0);
+        else  // the designed size, within what another face's metrics give
+            QVERIFY2(qAbs(widget->height() - designedHeights.value(name)) <= 3, qPrintable(QString::number(widget->height())));
     }
 
     void windowAndBars()
