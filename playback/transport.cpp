@@ -78,6 +78,8 @@ void TForm1::Timer1Timer(QObject*)
     for (TSpeedButton* button : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton5, SpeedButton8})
         button->setEnabled(hasEntries);
 
+    writeDateTimeLine();
+
     SelIndex = ListBox1->ItemIndex();
     ItemCount = ListBox1->Items().Count();
 

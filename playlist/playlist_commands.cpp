@@ -1,10 +1,12 @@
-// The playlist buttons: add a track, remove the selected one, clear the list.
-// Add and remove set the selection from the values the last tick sampled.
+// The playlist buttons: add a track, remove the selected one, clear the
+// list, save it to a playlist file and replace it by one. Add and remove set
+// the selection from the values the last tick sampled.
 
 #include "app/unit1.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/tfiledialog.h"
 #include "platform/toolkit/tlistbox.h"
+#include "playlist/playlist_file.h"
 #include "ui/main_window/tform1.h"
 
 void TForm1::SpeedButton4Click(QObject*)
@@ -24,4 +26,35 @@ void TForm1::SpeedButton7Click(QObject*)
 {
     ListBox1->Items().Clear();
     Application->MessageBox(StartupMessage);
+}
+
+void TForm1::SpeedButton13Click(QObject*)
+{
+    if (!SaveDialog1->Execute())
+        return;
+    QStringList entries;
+    const TListItems& items = ListBox1->Items();
+    entries.reserve(items.Count());
+    for (int i = 0; i < items.Count(); ++i)
+        entries << items.Get(i);
+    writePlaylistFile(SaveDialog1->FileName() + QStringLiteral(".ml"), encodePlaylist(entries));
+}
+
+void TForm1::SpeedButton14Click(QObject*)
+{
+    if (!OpenDialog2->Execute())
+        return;
+    const QStringList entries = decodePlaylist(readPlaylistFile(OpenDialog2->FileName()));
+    TListItems& items = ListBox1->Items();
+    items.BeginUpdate();
+    try {
+        items.Clear();
+        for (const QString& entry : entries)
+            items.Append(entry);
+    } catch (...) {
+        items.EndUpdate();
+        throw;
+    }
+    items.EndUpdate();
+    ListBox1->SetItemIndex(0);
 }

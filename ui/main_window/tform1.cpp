@@ -156,6 +156,7 @@ TForm1::TForm1(std::unique_ptr<audio::MediaDeviceFactory> mediaDevices) : QWidge
     scrollArea_->viewport()->setAutoFillBackground(true);
     setColour(scrollArea_->viewport(), QPalette::Window, clBlack);
 
+    readRegionalTime();
     createControls(std::move(mediaDevices));
     layoutContent();
     bindHandlers();
@@ -276,8 +277,11 @@ void TForm1::bindHandlers()
     bind(SpeedButton10, &TForm1::SpeedButton10Click);
     bind(SpeedButton11, &TForm1::SpeedButton11Click);
     bind(SpeedButton12, &TForm1::SpeedButton12Click);
+    bind(SpeedButton13, &TForm1::SpeedButton13Click);
+    bind(SpeedButton14, &TForm1::SpeedButton14Click);
     ListBox1->OnDblClick = [this](QObject* sender) { ListBox1DblClick(sender); };
     Timer1->OnTimer = [this](QObject* sender) { Timer1Timer(sender); };
+    Timer2->OnTimer = [this](QObject* sender) { Timer2Timer(sender); };
 }
 
 void TForm1::layoutContent()
@@ -344,6 +348,13 @@ void TForm1::closeEvent(QCloseEvent* event)
     // Closing the main window ends the program, whatever else is open.
     event->accept();
     QCoreApplication::quit();
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange)
+        readRegionalTime();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)

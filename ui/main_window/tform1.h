@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/locale/time_settings.h"
+
 #include <QWidget>
 #include <memory>
 
@@ -75,11 +77,15 @@ public:
     void SpeedButton8Click(QObject* Sender);
     void ListBox1DblClick(QObject* Sender);
     void Timer1Timer(QObject* Sender);
+    // The display tick (playback/).
+    void Timer2Timer(QObject* Sender);
 
     // Playlist editing (playlist/).
     void SpeedButton4Click(QObject* Sender);
     void SpeedButton6Click(QObject* Sender);
     void SpeedButton7Click(QObject* Sender);
+    void SpeedButton13Click(QObject* Sender);
+    void SpeedButton14Click(QObject* Sender);
 
     // Window commands.
     void SpeedButton9Click(QObject* Sender);
@@ -92,6 +98,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -106,4 +113,9 @@ private:
     void bindHandlers();
     // The play steps that the Play button and a double click share.
     void playSelectedEntry();
+    // The status line (status/).
+    void writeDateTimeLine();
+    void readRegionalTime();
+
+    TimeSettings regionalTime_;
 };

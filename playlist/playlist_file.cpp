@@ -1,0 +1,183 @@
+#include "playlist/playlist_file.h"
+
+#include "platform/toolkit/errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Windows-1254 from 0x80 to 0xFF; 0 where the code page has no character.
+constexpr char16_t kWindows1254High[128] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0,      0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0,      0x0178,
+    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x00A4, 0x00A5, 0x00A6, 0x00A7, 0x00A8, 0x00A9, 0x00AA, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF,
+    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7, 0x00B8, 0x00B9, 0x00BA, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF,
+    0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C6, 0x00C7, 0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF,
+    0x011E, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x00D7, 0x00D8, 0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x0130, 0x015E, 0x00DF,
+    0x00E0, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5, 0x00E6, 0x00E7, 0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00ED, 0x00EE, 0x00EF,
+    0x011F, 0x00F1, 0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x00F7, 0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x0131, 0x015F, 0x00FF,
+};
+
+QString fromWindows1254(QByteArrayView line)
+{
+    QString text;
+    text.reserve(line.size());
+    for (const char byte : line) {
+        const auto b = static_cast<unsigned char>(byte);
+        if (b < 0x80)
+            text += QChar(b);
+        else if (const char16_t c = kWindows1254High[b - 0x80])
+            text += QChar(c);
+        else
+            text += QChar(QChar::ReplacementCharacter);
+    }
+    return text;
+}
+
+bool isAscii(QByteArrayView line)
+{
+    for (const char byte : line)
+        if (static_cast<unsigned char>(byte) >= 0x80)
+            return false;
+    return true;
+}
+
+// The system's text for an error, without trailing blanks, line breaks and
+// full stops.
+QString systemMessage(int error)
+{
+    QString text = QString::fromLocal8Bit(std::strerror(error));
+    while (!text.isEmpty() && (text.back().isSpace() || text.back() == u'.'))
+        text.chop(1);
+    return text;
+}
+
+[[noreturn]] void cannotCreate(const QString& path, int error)
+{
+    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, systemMessage(error)));
+}
+
+[[noreturn]] void cannotOpen(const QString& path, const QString& cause)
+{
+    throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, cause));
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+QByteArray encodePlaylist(const QStringList& entries)
+{
+    QByteArray bytes;
+    for (const QString& entry : entries) {
+        bytes += entry.toUtf8();
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+QString decodePlaylistLine(QByteArrayView line)
+{
+    if (isAscii(line))
+        return QString::fromLatin1(line);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(line);
+    if (!utf8.hasError())
+        return text;
+    return fromWindows1254(line);
+}
+
+QStringList decodePlaylist(const QByteArray& bytes)
+{
+    QStringList entries;
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    while (p < end && *p != '\0') {
+        const char* start = p;
+        while (p < end && *p != '\r' && *p != '\n' && *p != '\0')
+            ++p;
+        entries << decodePlaylistLine(QByteArrayView(start, p - start));
+        if (p < end && *p == '\r')
+            ++p;
+        if (p < end && *p == '\n')
+            ++p;
+    }
+    return entries;
+}
+
+void writePlaylistFile(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray target = QFile::encodeName(path);
+    struct stat existing {};
+    const bool exists = ::stat(target.constData(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        cannotCreate(path, EISDIR);
+
+    QByteArray temporary = target + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        cannotCreate(path, errno);
+    // The new file gets the old one's permissions, or the usual ones.
+    mode_t mode = existing.st_mode & 07777;
+    if (!exists) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+
+    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        ::unlink(temporary.constData());
+        throw EWriteError(QStringLiteral("Stream write error"));
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        cannotCreate(path, error);
+    }
+}
+
+QByteArray readPlaylistFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Checked before opening, so a pipe or a device never blocks the window.
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0)
+        cannotOpen(path, systemMessage(errno));
+    if (S_ISDIR(info.st_mode))
+        cannotOpen(path, systemMessage(EISDIR));
+    if (!S_ISREG(info.st_mode))
+        cannotOpen(path, QStringLiteral("Not a regular file"));
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        cannotOpen(path, systemMessage(errno));
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        cannotOpen(path, file.errorString());
+    }
+    // A read that stops early gives the entries of the bytes it got.
+    return file.readAll();
+}

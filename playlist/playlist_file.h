@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The playlist file (".ml"): one entry per line, CR LF after every entry.
+
+// The file's bytes: each entry in UTF-8 followed by CR LF.
+QByteArray encodePlaylist(const QStringList& entries);
+
+// The entries of a file's bytes. CR LF, a lone LF and a lone CR end a line;
+// a NUL byte ends the text; a last line needs no line end; nothing is
+// trimmed. A line that is not valid UTF-8 is read as Windows-1254, the code
+// page of playlists written on Turkish Windows systems.
+QStringList decodePlaylist(const QByteArray& bytes);
+
+// One line's bytes as text: UTF-8 when valid, else Windows-1254.
+QString decodePlaylistLine(QByteArrayView line);
+
+// Writes the bytes to `path` through a temporary file in the same folder
+// that takes the place of the old file only once everything is written, so
+// a failed write leaves the old file as it was. Raises EFCreateError
+// "Cannot create file "%s". %s" or EWriteError "Stream write error".
+void writePlaylistFile(const QString& path, const QByteArray& bytes);
+
+// Reads the whole file. Raises EFOpenError "Cannot open file "%s". %s".
+QByteArray readPlaylistFile(const QString& path);

@@ -1,0 +1,195 @@
+#include "app/unit1.h"
+#include "platform/toolkit/tlistbox.h"
+#include "platform/toolkit/tspeedbutton.h"
+#include "playlist/playlist_file.h"
+#include "tests/support/audio_fixtures.h"
+#include "tests/support/form_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+}  // namespace
+
+class TstPlaylistFiles : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+
+private slots:
+    void decode_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
+        QTest::newRow("LF") << QByteArray("a\nb\n") << QStringList{"a", "b"};
+        QTest::newRow("CR") << QByteArray("a\rb\r") << QStringList{"a", "b"};
+        QTest::newRow("LF then CR is two line ends") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
+        QTest::newRow("blank lines") << QByteArray("\r\na\r\n\r\nb") << QStringList{"", "a", "", "b"};
+        QTest::newRow("last line without a line end") << QByteArray("a\r\nb") << QStringList{"a", "b"};
+        QTest::newRow("blanks are kept") << QByteArray("  a b \t\r\n") << QStringList{"  a b \t"};
+        QTest::newRow("NUL ends the text") << QByteArray("a\r\nb\0c\r\nd", 10) << QStringList{"a", "b"};
+        QTest::newRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBF/m/a.mp3\r\n")
+                                              << QStringList{"\uFEFF/m/a.mp3"};
+        QTest::newRow("16-bit text ends at its first zero byte") << QByteArray("\xFF\xFE/\0m\0", 6)
+                                                                 << QStringList{"ÿş/"};  // not UTF-8: Windows-1254
+        QTest::newRow("UTF-8 Turkish letters") << QByteArray("/müzik/Şarkı.mp3\r\n")
+                                               << QStringList{"/müzik/Şarkı.mp3"};
+        QTest::newRow("legacy Windows-1254 line")
+            << QByteArray("C:\\M\xFCzik\\\xDE" "ark\xFD \xD0\xFC\xE7\xDD\xF0\xFE.mp3\r\n")
+            << QStringList{"C:\\Müzik\\Şarkı Ğüçİğş.mp3"};
+        QTest::newRow("one line of each") << QByteArray("ı\r\n\xFD\r\n") << QStringList{"ı", "ı"};
+        QTest::newRow("empty file") << QByteArray() << QStringList{};
+    }
+    void decode()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, entries);
+        QCOMPARE(decodePlaylist(bytes), entries);
+    }
+
+    void roundTrip()
+    {
+        const QStringList entries{"/müzik/Şarkı 1.mp3", " a ", "", "C:\\Eski\\ğüşıöç.wav", "🎵.mid"};
+        const QByteArray bytes = encodePlaylist(entries);
+        QVERIFY(bytes.endsWith("\r\n"));
+        QCOMPARE(bytes.count("\r\n"), entries.size());
+        QCOMPARE(decodePlaylist(bytes), entries);
+        QCOMPARE(encodePlaylist({}), QByteArray());
+    }
+
+    // Save always appends ".ml", writes CR LF after every entry and replaces
+    // an existing file without a question; open replaces the list and
+    // selects the first entry.
+    void saveAndOpenThroughTheWindow()
+    {
+        FormFixture fixture;
+        TForm1& form = fixture.form();
+        const QStringList entries{"/m/Şarkı.mp3", "/m/b.wav"};
+        fixture.addEntries(entries);
+        const QString name = dir_.path() + "/liste.ml";
+        fixture.boxes().queueFileAnswer(name);
+        fixture.click(form.SpeedButton13);
+        fixture.boxes().queueFileAnswer(name);  // again: the same file is replaced
+        fixture.click(form.SpeedButton13);
+        QCOMPARE(contents(name + ".ml"), QByteArray("/m/Şarkı.mp3\r\n/m/b.wav\r\n"));
+        QVERIFY(!QFile::exists(name));
+        QCOMPARE(fixture.boxes().fileDialogs[1].initialFileName, name);
+        QCOMPARE(fixture.boxes().fileDialogs[1].filter, QString());
+        QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), QStringList{"liste.ml.ml"});
+
+        form.ListBox1->Items().Clear();
+        fixture.addEntries({"other"});
+        fixture.boxes().queueFileAnswer(name + ".ml");
+        fixture.click(form.SpeedButton14);
+        QCOMPARE(fixture.entries(), entries);
+        QCOMPARE(form.ListBox1->ItemIndex(), 0);
+        QCOMPARE(fixture.boxes().fileDialogs.last().filter, QString("Müzik Listesi|*.ml"));
+        QVERIFY(fixture.boxes().errors().isEmpty());
+    }
+
+    void emptyPlaylistIsAnEmptyFile()
+    {
+        FormFixture fixture;
+        const QString name = dir_.path() + "/bos";
+        fixture.boxes().queueFileAnswer(name);
+        fixture.click(fixture.form().SpeedButton13);
+        QCOMPARE(QFileInfo(name + ".ml").size(), 0);
+        fixture.addEntries({"x"});
+        fixture.boxes().queueFileAnswer(name + ".ml");
+        fixture.click(fixture.form().SpeedButton14);
+        QVERIFY(fixture.entries().isEmpty());
+        QCOMPARE(fixture.form().ListBox1->ItemIndex(), -1);
+    }
+
+    void cancelledDialogsDoNothing()
+    {
+        FormFixture fixture;
+        fixture.addEntries({"x"});
+        fixture.click(fixture.form().SpeedButton13);
+        fixture.click(fixture.form().SpeedButton14);
+        QCOMPARE(fixture.entries(), QStringList{"x"});
+        QVERIFY(fixture.boxes().errors().isEmpty());
+    }
+
+    // Each failure: one error box, the playlist and the files as they were.
+    // The error box appends the full stop.
+    void failures_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("error");
+        const QString d = dir_.path();
+        QDir(d).mkpath("klasor.ml");
+        ::mkfifo(QFile::encodeName(d + "/boru.ml").constData(), 0600);
+        QTest::newRow("open a missing file")
+            << false << d + "/yok.ml" << QString("Cannot open file \"%1/yok.ml\". No such file or directory.").arg(d);
+        QTest::newRow("open a directory")
+            << false << d + "/klasor.ml" << QString("Cannot open file \"%1/klasor.ml\". Is a directory.").arg(d);
+        QTest::newRow("open a pipe")
+            << false << d + "/boru.ml" << QString("Cannot open file \"%1/boru.ml\". Not a regular file.").arg(d);
+        QTest::newRow("save into a missing folder")
+            << true << d + "/yok/liste"
+            << QString("Cannot create file \"%1/yok/liste.ml\". No such file or directory.").arg(d);
+        QTest::newRow("save onto a directory")
+            << true << d + "/klasor" << QString("Cannot create file \"%1/klasor.ml\". Is a directory.").arg(d);
+    }
+    void failures()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, chosen);
+        QFETCH(QString, error);
+        FormFixture fixture;
+        fixture.addEntries({"a", "b"});
+        fixture.form().ListBox1->SetItemIndex(1);
+        const QStringList before = QDir(dir_.path()).entryList(QDir::AllEntries | QDir::System);
+        fixture.boxes().queueFileAnswer(chosen);
+        fixture.click(save ? fixture.form().SpeedButton13 : fixture.form().SpeedButton14);
+        QCOMPARE(fixture.boxes().errors(), QStringList{error});
+        QCOMPARE(fixture.entries(), (QStringList{"a", "b"}));
+        QCOMPARE(fixture.form().ListBox1->ItemIndex(), 1);
+        QCOMPARE(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::System), before);
+    }
+
+    // A write that fails part-way (a full disk, here a file size limit)
+    // leaves the playlist file that was there untouched.
+    void failedWriteKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = fixtures::writeFile(dir.path(), "eski.ml", "/m/old.mp3\r\n");
+        FormFixture fixture;
+        QStringList many;
+        for (int i = 0; i < 2000; ++i)
+            many << QString("/m/%1.mp3").arg(i);
+        fixture.addEntries(many);
+
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &small);
+        fixture.boxes().queueFileAnswer(dir.path() + "/eski");
+        fixture.click(fixture.form().SpeedButton13);
+        setrlimit(RLIMIT_FSIZE, &old);
+
+        QCOMPARE(fixture.boxes().errors(), QStringList{"Stream write error."});
+        QCOMPARE(contents(path), QByteArray("/m/old.mp3\r\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"eski.ml"});
+    }
+};
+
+QTEST_MAIN(TstPlaylistFiles)
+#include "tst_playlist_files.moc"
