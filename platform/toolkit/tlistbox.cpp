@@ -5,6 +5,7 @@
 
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <climits>
 #include <new>
 
@@ -49,10 +50,14 @@ void TListItems::Append(const QString& text)
 {
     if (items_.size() >= static_cast<size_t>(INT_MAX))
         throw EOutOfResources(QStringLiteral("Unable to insert a line"));
-    try {
-        items_.reserve(items_.size() + 1);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfResources(QStringLiteral("Unable to insert a line"));
+    // Room is made first, so a refusal leaves the list and its views as
+    // they were.
+    if (items_.size() == items_.capacity()) {
+        try {
+            items_.reserve(std::max<size_t>(16, items_.size() * 2));
+        } catch (const std::bad_alloc&) {
+            throw EOutOfResources(QStringLiteral("Unable to insert a line"));
+        }
     }
     const int row = Count();
     if (updateDepth_ > 0) {
