@@ -2,6 +2,7 @@
 
 #include "app/unit1.h"
 #include "platform/audio/system_media_devices.h"
+#include "platform/mixer/volume_devices.h"
 #include "platform/toolkit/application.h"
 #include "ui/about/taboutbox.h"
 #include "ui/help/tform3.h"
@@ -29,6 +30,8 @@ void destroyWindows()
 
 int Project2(int argc, char** argv)
 {
+    // The sound server's volume devices connect meanwhile.
+    std::unique_ptr<mixer::VolumeDevices> volumeDevices = mixer::createSystemVolumeDevices();
     QApplication qtApplication(argc, argv);
     // The main window's close ends the program even while the help window
     // is still open.
@@ -40,7 +43,7 @@ int Project2(int argc, char** argv)
         programIcon.addFile(QStringLiteral(":/pictures/program-icon-%1.png").arg(size));
     QApplication::setWindowIcon(programIcon);
 
-    Form1 = new TForm1(audio::createSystemMediaDevices());
+    Form1 = new TForm1(audio::createSystemMediaDevices(), std::move(volumeDevices));
     application.SetMainForm(Form1);
     AboutBox = new TAboutBox;
     Form3 = new TForm3;

@@ -13,6 +13,7 @@
 #include "platform/audio/midi_file.h"
 #include "platform/audio/mpg123_decoder.h"
 #include "platform/audio/system_media_devices.h"
+#include "platform/mixer/volume_devices.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/modal_host.h"
 #include "platform/toolkit/tlistbox.h"
@@ -62,7 +63,7 @@ int play(const QString& file, int seconds)
     TApplication application;
     application.SetModalHost(std::make_unique<AnsweringHost>());
     application.SetTitle(ProductTitle);
-    TForm1 form(audio::createSystemMediaDevices());
+    TForm1 form(audio::createSystemMediaDevices(), mixer::createSystemVolumeDevices());
     application.SetMainForm(&form);
     form.show();
     form.ListBox1->Items().Append(file);

@@ -4,6 +4,7 @@
 
 #include "app/unit1.h"
 #include "platform/audio/media_device.h"
+#include "platform/mixer/volume_devices.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/modal_host.h"
 #include "platform/toolkit/tlistbox.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv)
     ChosenFile* chosen = host.get();
     application.SetModalHost(std::move(host));
     application.SetTitle(ProductTitle);
-    TForm1 form(std::make_unique<NoDevices>());
+    TForm1 form(std::make_unique<NoDevices>(), mixer::createSystemVolumeDevices());
     application.SetMainForm(&form);
     form.show();
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/tspeedbutton.h"
 #include "platform/toolkit/ttimer.h"
+#include "tests/support/fake_volume_devices.h"
 #include "tests/support/scripted_media_devices.h"
 #include "ui/main_window/tform1.h"
 
@@ -88,7 +89,8 @@ private slots:
         // Before the first tick SelIndex is 0; the tick samples -1.
         ModalCloser closer;
         closer.arm([] { return SelIndex == -1; });
-        form_ = std::make_unique<TForm1>(std::make_unique<ScriptedMediaDevices>(media_));
+        form_ = std::make_unique<TForm1>(std::make_unique<ScriptedMediaDevices>(media_),
+                                         std::make_unique<FakeVolumeDevices>(std::make_shared<FakeVolumeState>()));
         QCOMPARE(closer.title, QString("Ezgilik"));
         QVERIFY2(closer.readyWhileOpen, "no tick ran while the start-up message was open");
         QVERIFY(!form_->SpeedButton1->isEnabled());
@@ -106,7 +108,8 @@ private slots:
         QFETCH(QString, box);
         ModalCloser startup;
         startup.arm([] { return true; });
-        form_ = std::make_unique<TForm1>(std::make_unique<ScriptedMediaDevices>(media_));
+        form_ = std::make_unique<TForm1>(std::make_unique<ScriptedMediaDevices>(media_),
+                                         std::make_unique<FakeVolumeDevices>(std::make_shared<FakeVolumeState>()));
         countTicks();
 
         int ticksAtOpen = -1;

@@ -30,7 +30,7 @@ void FormFixture::create(const std::function<void(ScriptedModalHost&)>& prepare,
     application_->SetTitle(ProductTitle);
     if (!devices)
         devices = std::make_unique<ScriptedMediaDevices>(media_);
-    form_ = std::make_unique<TForm1>(std::move(devices));
+    form_ = std::make_unique<TForm1>(std::move(devices), std::make_unique<FakeVolumeDevices>(volumes_));
     application_->SetMainForm(form_.get());
     form_->Timer1->SetEnabled(false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/toolkit/application.h"
+#include "tests/support/fake_volume_devices.h"
 #include "tests/support/scripted_media_devices.h"
 #include "tests/support/scripted_modal_host.h"
 #include "ui/main_window/tform1.h"
@@ -24,6 +25,8 @@ public:
     TForm1& form() { return *form_; }
     ScriptedModalHost& boxes() { return *boxes_; }
     ScriptedMediaState& media() { return *media_; }
+    // The window's volume devices: no devices of any kind unless set up.
+    FakeVolumeState& volumes() { return *volumes_; }
 
     void addEntries(const QStringList& paths);
     QStringList entries() const;
@@ -39,6 +42,7 @@ private:
                 std::unique_ptr<audio::MediaDeviceFactory> devices);
 
     std::shared_ptr<ScriptedMediaState> media_;
+    std::shared_ptr<FakeVolumeState> volumes_ = std::make_shared<FakeVolumeState>();
     ScriptedModalHost* boxes_;
     std::unique_ptr<TApplication> application_;
     std::unique_ptr<TForm1> form_;

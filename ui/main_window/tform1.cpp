@@ -2,6 +2,7 @@
 
 #include "app/unit1.h"
 #include "platform/audio/media_device.h"
+#include "platform/mixer/volume_devices.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/tfiledialog.h"
 #include "platform/toolkit/tlabel.h"
@@ -13,6 +14,7 @@
 #include "playback/tmediaplayer.h"
 #include "ui/about/taboutbox.h"
 #include "ui/help/tform3.h"
+#include "volume/tvolumecontrol.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -122,7 +124,9 @@ TTrackBar* trackBar(QWidget* parent, const QRect& rect, int max)
 
 }  // namespace
 
-TForm1::TForm1(std::unique_ptr<audio::MediaDeviceFactory> mediaDevices) : QWidget(nullptr)
+TForm1::TForm1(std::unique_ptr<audio::MediaDeviceFactory> mediaDevices,
+               std::unique_ptr<mixer::VolumeDevices> volumeDevices)
+    : QWidget(nullptr)
 {
     loadPictures();
     // The unit's variables start afresh with the window that uses them.
@@ -157,7 +161,7 @@ TForm1::TForm1(std::unique_ptr<audio::MediaDeviceFactory> mediaDevices) : QWidge
     setColour(scrollArea_->viewport(), QPalette::Window, clBlack);
 
     readRegionalTime();
-    createControls(std::move(mediaDevices));
+    createControls(std::move(mediaDevices), std::move(volumeDevices));
     layoutContent();
     bindHandlers();
     FormCreate(this);
@@ -171,11 +175,13 @@ TForm1::~TForm1()
              TrackBar3, TrackBar4, ListBox1, StatusBar1, MediaPlayer1, SpeedButton14, SpeedButton13,
              SpeedButton12, Label1, Label2, Label3, Image1, SpeedButton11, SpeedButton10, SpeedButton9,
              SpeedButton8, SpeedButton5, SpeedButton3, SpeedButton2, SpeedButton1, Image2, SpeedButton7,
-             SpeedButton6, SpeedButton4, Label6, OpenDialog2, SaveDialog1, OpenDialog1, Timer2, Timer1})
+             SpeedButton6, SpeedButton4, Label6, OpenDialog2, SaveDialog1, OpenDialog1, Timer2, Timer1,
+             VolumeControl1})
         delete control;
 }
 
-void TForm1::createControls(std::unique_ptr<audio::MediaDeviceFactory> mediaDevices)
+void TForm1::createControls(std::unique_ptr<audio::MediaDeviceFactory> mediaDevices,
+                            std::unique_ptr<mixer::VolumeDevices> volumeDevices)
 {
     QWidget* c = content_;
     const QString times = QStringLiteral("Times New Roman");
@@ -249,6 +255,7 @@ void TForm1::createControls(std::unique_ptr<audio::MediaDeviceFactory> mediaDevi
     setTabOrder(ListBox1, TrackBar4);
     setTabOrder(TrackBar4, TrackBar3);
 
+    VolumeControl1 = new TVolumeControl(this, std::move(volumeDevices));
     Timer1 = new TTimer(this);
     Timer1->SetInterval(500);
     Timer2 = new TTimer(this);
@@ -258,6 +265,9 @@ void TForm1::createControls(std::unique_ptr<audio::MediaDeviceFactory> mediaDevi
     SaveDialog1 = new TSaveDialog(this);
     OpenDialog2 = new TOpenDialog(this);
     OpenDialog2->SetFilter(QStringLiteral("Müzik Listesi|*.ml"));
+
+    // The layout's binding, resolved once every component exists.
+    VolumeControl1->SetWaveTrackBar(TrackBar3);
 }
 
 void TForm1::bindHandlers()

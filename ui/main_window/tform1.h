@@ -8,6 +8,9 @@
 namespace audio {
 class MediaDeviceFactory;
 }
+namespace mixer {
+class VolumeDevices;
+}
 
 class TLabel;
 class TListBox;
@@ -18,6 +21,7 @@ class TSpeedButton;
 class TStatusBar;
 class TTimer;
 class TTrackBar;
+class TVolumeControl;
 class QLabel;
 class QScrollArea;
 
@@ -29,7 +33,8 @@ class TForm1 : public QWidget {
 public:
     // Builds the controls, starts both timers and ends with FormCreate, which
     // shows the start-up message before the window is first shown.
-    explicit TForm1(std::unique_ptr<audio::MediaDeviceFactory> mediaDevices);
+    TForm1(std::unique_ptr<audio::MediaDeviceFactory> mediaDevices,
+           std::unique_ptr<mixer::VolumeDevices> volumeDevices);
     ~TForm1() override;
 
     // Controls and components, in the order the window creates them.
@@ -59,6 +64,7 @@ public:
     TTrackBar* TrackBar4;
     TTrackBar* TrackBar3;
 
+    TVolumeControl* VolumeControl1;
     TTimer* Timer1;
     TTimer* Timer2;
     TOpenDialog* OpenDialog1;
@@ -103,7 +109,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void createControls(std::unique_ptr<audio::MediaDeviceFactory> mediaDevices);
+    void createControls(std::unique_ptr<audio::MediaDeviceFactory> mediaDevices,
+                        std::unique_ptr<mixer::VolumeDevices> volumeDevices);
     // Shows scroll bars where the client area is smaller than the area the
     // controls cover, and keeps the status line at the content's bottom.
     void layoutContent();

@@ -1,0 +1,57 @@
+#include "platform/mixer/volume_devices.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <dlfcn.h>
+#include <future>
+
+namespace mixer {
+namespace {
+
+// Stands for the sound server's devices until they are known; the mixer
+// module is loaded and connected on a thread started at once.
+class DeferredVolumeDevices : public VolumeDevices {
+public:
+    DeferredVolumeDevices() : loaded_(std::async(std::launch::async, &DeferredVolumeDevices::load)) {}
+
+    int deviceCount(DeviceKind kind) override { return devices() ? devices()->deviceCount(kind) : 0; }
+    bool supportsVolume(DeviceKind kind, int id) override
+    {
+        return devices() && devices()->supportsVolume(kind, id);
+    }
+    std::uint32_t volume(DeviceKind kind, int id) override { return devices() ? devices()->volume(kind, id) : 0; }
+    void setVolume(DeviceKind kind, int id, std::uint32_t word) override
+    {
+        if (devices())
+            devices()->setVolume(kind, id, word);
+    }
+
+private:
+    VolumeDevices* devices() { return loaded_.get().get(); }
+
+    static std::shared_ptr<VolumeDevices> load()
+    {
+        // The program's folder, from the running executable: this runs
+        // before Qt's application object exists.
+        const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+        const QString folder = program.left(program.lastIndexOf(u'/'));
+        void* module = dlopen(QFile::encodeName(folder + u'/' + QLatin1String(kMixerModuleName)).constData(),
+                              RTLD_NOW | RTLD_LOCAL);
+        if (!module)
+            return nullptr;
+        using Create = VolumeDevices* (*)();
+        auto create = reinterpret_cast<Create>(dlsym(module, "ezgilik_create_volume_devices"));
+        return create ? std::shared_ptr<VolumeDevices>(create()) : nullptr;
+    }
+
+    std::shared_future<std::shared_ptr<VolumeDevices>> loaded_;
+};
+
+}  // namespace
+
+std::unique_ptr<VolumeDevices> createSystemVolumeDevices()
+{
+    return std::make_unique<DeferredVolumeDevices>();
+}
+
+}  // namespace mixer
