@@ -1,5 +1,7 @@
 // Draws the program's pictures and writes them as PNG files into the folder
-// given as the only argument. Run resources/draw/regenerate to rebuild them.
+// given as the first argument; with a second folder, also the glyphs with
+// their key colour made transparent, for the help page. Run
+// resources/draw/regenerate to rebuild them.
 //
 // Glyphs are 24 x 24 pixel art on a key colour that the buttons treat as
 // transparent (the colour of the bottom-left pixel): magenta, or white for
@@ -7,6 +9,7 @@
 // into the key colour.
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -20,6 +23,7 @@ const QColor kMagenta(255, 0, 255);
 const QColor kWhite(255, 255, 255);
 
 QString outDir;
+QString helpDir;
 
 void save(const QImage& image, const QString& name)
 {
@@ -43,6 +47,14 @@ void glyph(const QString& name, const std::function<void(QPainter&)>& draw, cons
     draw(p);
     p.end();
     save(image, name);
+    if (!helpDir.isEmpty()) {
+        QImage clear = image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < clear.height(); ++y)
+            for (int x = 0; x < clear.width(); ++x)
+                if (clear.pixelColor(x, y) == key)
+                    clear.setPixelColor(x, y, Qt::transparent);
+        clear.save(helpDir + "/" + name);
+    }
 }
 
 // A filled square of 20 x 20 at 2,2 with a darker 1-pixel frame, optionally
@@ -278,23 +290,102 @@ QImage chest(int size)
     return image;
 }
 
+// The help window's icon: a grey claw hammer lying diagonally on a raised
+// grey square.
+QImage hammer()
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setPen(Qt::NoPen);
+    p.fillRect(2, 2, 28, 28, QColor(192, 192, 192));
+    p.fillRect(2, 2, 28, 1, Qt::white);
+    p.fillRect(2, 2, 1, 28, Qt::white);
+    p.fillRect(2, 29, 28, 1, QColor(64, 64, 64));
+    p.fillRect(29, 2, 1, 28, QColor(64, 64, 64));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(16, 16);
+    p.rotate(-45);
+    p.setBrush(QColor(110, 110, 110));
+    p.drawRoundedRect(QRectF(-2, -4, 4, 16), 1, 1);  // the handle
+    p.setBrush(QColor(70, 70, 75));
+    p.drawRect(QRectF(-7, -9, 11, 5));               // the head
+    QPainterPath claw;
+    claw.moveTo(4, -9);
+    claw.cubicTo(8, -9, 10, -6, 10, -2);
+    claw.lineTo(8, -3);
+    claw.cubicTo(8, -5, 6, -4, 4, -4);
+    claw.closeSubpath();
+    p.drawPath(claw);
+    return image;
+}
+
+// The About box's picture: a shark swimming to the right through turquoise
+// water, seen from the side.
+QImage shark()
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient water(0, 0, 0, 64);
+    water.setColorAt(0, QColor(90, 220, 215));
+    water.setColorAt(1, QColor(0, 120, 140));
+    p.fillRect(image.rect(), water);
+    p.setPen(QPen(QColor(200, 255, 250, 120), 1));
+    for (int y : {8, 14, 52})
+        p.drawLine(QPointF(0, y), QPointF(64, y + 3));
+    QPainterPath body;
+    body.moveTo(60, 33);                             // the snout
+    body.cubicTo(52, 24, 30, 24, 16, 30);            // the back
+    body.lineTo(6, 20);                              // upper tail lobe
+    body.lineTo(10, 33);
+    body.lineTo(5, 43);                              // lower tail lobe
+    body.lineTo(16, 35);
+    body.cubicTo(30, 41, 50, 41, 60, 33);            // the belly
+    p.setPen(QPen(QColor(40, 60, 70), 0.8));
+    QLinearGradient skin(0, 24, 0, 42);
+    skin.setColorAt(0, QColor(95, 110, 120));
+    skin.setColorAt(0.55, QColor(150, 160, 165));
+    skin.setColorAt(1, QColor(235, 235, 230));
+    p.setBrush(skin);
+    p.drawPath(body);
+    p.setBrush(QColor(95, 110, 120));
+    p.drawPolygon(QPolygonF({{34, 26.5}, {30, 15}, {42, 26}}));   // dorsal fin
+    p.drawPolygon(QPolygonF({{40, 37}, {34, 46}, {46, 37.5}}));   // pectoral fin
+    p.setBrush(Qt::black);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(53, 31), 1.2, 1.2);                    // the eye
+    p.setPen(QPen(QColor(60, 70, 75), 0.7));
+    for (int x : {46, 44, 42})
+        p.drawLine(QPointF(x, 30), QPointF(x - 1, 35));          // gills
+    return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: draw_pictures OUTPUT_FOLDER\n");
+        std::fprintf(stderr, "usage: draw_pictures OUTPUT_FOLDER [HELP_PICTURES_FOLDER]\n");
         return 2;
     }
     outDir = QString::fromLocal8Bit(argv[1]);
+    if (argc > 2)
+        helpDir = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(outDir);
     drawGlyphs();
     drawBanner();
     drawLogo();
+    if (!helpDir.isEmpty())
+        QFile::copy(outDir + "/logo.png", helpDir + "/logo.png");
     for (int size : {16, 32})
         save(swirl(size), QString("window-icon-%1.png").arg(size));
     for (int size : {16, 32, 48})
         save(chest(size), QString("program-icon-%1.png").arg(size));
+    save(hammer(), "help-icon.png");
+    // A baseline JPEG with three colour components, as the box has always
+    // shown.
+    shark().save(outDir + "/about.jpg", "JPEG", 90);
     return 0;
 }

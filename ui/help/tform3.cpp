@@ -1,9 +1,45 @@
 #include "ui/help/tform3.h"
 
+#include "platform/toolkit/tfilelistbox.h"
+
+#include <QDir>
+#include <QIcon>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+QString helpPageAddress(const QString& directory)
+{
+    return directory + QStringLiteral("/yardim/yardim.htm");
+}
+
 TForm3::TForm3() : QWidget(nullptr, Qt::Window)
 {
     setWindowTitle(QStringLiteral("Yardım"));
-    setGeometry(37, 55, 966, 613);
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/help-icon.png")));
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(11);
+    setFont(font);
+    move(37, 55);
+    resize(966, 613);
+
+    FileListBox1 = new TFileListBox(this);
+    FileListBox1->setGeometry(8, 432, 145, 17);
+    WebBrowser1 = new QTextBrowser(this);
+    WebBrowser1->setOpenLinks(true);
+    WebBrowser1->setOpenExternalLinks(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(WebBrowser1);
+
+    FormCreate(this);
+}
+
+void TForm3::FormCreate(QObject*)
+{
+    // The address is a plain path; the root's "//" names the same folder.
+    const QString address = helpPageAddress(FileListBox1->Directory());
+    WebBrowser1->setSource(QUrl::fromLocalFile(QDir::cleanPath(address)));
 }
 
 void TForm3::Show()

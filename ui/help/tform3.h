@@ -1,13 +1,30 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
-// The help window, shown non-modally by the main window's help button.
+class QTextBrowser;
+class TFileListBox;
+
+// The help window: the local help page below the directory the program was
+// started in, in a web view that fills the window. Shown non-modally by the
+// main window's help button; its close box hides it.
 class TForm3 : public QWidget {
     Q_OBJECT
 public:
+    // Creates the window hidden and requests the page once (FormCreate).
     TForm3();
 
-    // Makes the window visible and brings it in front of the others.
+    TFileListBox* FileListBox1;
+    QTextBrowser* WebBrowser1;
+
+    void FormCreate(QObject* Sender);
+
+    // Makes the window visible and brings it in front of the others; loads
+    // nothing.
     void Show();
 };
+
+// The help page's address for a directory: the directory as given, then
+// "/yardim/yardim.htm" (so the root gives "//yardim/yardim.htm").
+QString helpPageAddress(const QString& directory);
