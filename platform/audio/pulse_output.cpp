@@ -1,9 +1,8 @@
 #include "platform/audio/pulse_output.h"
 
 #include "platform/audio/device_messages.h"
+#include "platform/pulse/pulse_client.h"
 
-#include <pulse/pulseaudio.h>
-#include <pulse/rtclock.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,123 +11,46 @@
 namespace audio {
 namespace {
 
-constexpr pa_usec_t kConnectTimeoutUs = 3 * PA_USEC_PER_SEC;
 // The server keeps about half a second queued: few wake-ups while playing,
 // and pausing (corking) still takes effect at once.
 constexpr std::chrono::milliseconds kTargetBuffer{500};
 
-// Holds the threaded main loop's lock for a scope.
-class LoopLock {
+// The connection the outputs share, with the server's default rate, at
+// which MIDI is rendered.
+class PulseConnection : public PulseClient {
 public:
-    explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-    ~LoopLock() { pa_threaded_mainloop_unlock(loop_); }
-    LoopLock(const LoopLock&) = delete;
-    LoopLock& operator=(const LoopLock&) = delete;
-
-private:
-    pa_threaded_mainloop* loop_;
-};
-
-// One connection to the server on its own thread.
-class PulseConnection {
-public:
-    PulseConnection()
+    QString open()
     {
-        loop_ = pa_threaded_mainloop_new();
-        context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Ezgilik");
-        pa_context_set_state_callback(
-            context_, [](pa_context*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); },
-            loop_);
-    }
-    ~PulseConnection()
-    {
-        pa_threaded_mainloop_stop(loop_);
-        pa_context_disconnect(context_);
-        pa_context_unref(context_);
-        pa_threaded_mainloop_free(loop_);
-    }
-
-    // Connects and waits until the server answers or the time-out passes.
-    // Returns an empty text on success, else the cause.
-    QString connect()
-    {
-        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            return QString::fromUtf8(pa_strerror(pa_context_errno(context_)));
-        if (pa_threaded_mainloop_start(loop_) < 0)
-            return QStringLiteral("iş parçacığı başlatılamadı");
-        LoopLock lock(loop_);
-        struct Deadline {
-            pa_threaded_mainloop* loop;
-            bool passed = false;
-        } deadline{loop_};
-        pa_time_event* timer = pa_context_rttime_new(
-            context_, pa_rtclock_now() + kConnectTimeoutUs,
-            [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
-                auto* d = static_cast<Deadline*>(data);
-                d->passed = true;
-                pa_threaded_mainloop_signal(d->loop, 0);
-            },
-            &deadline);
-        QString cause;
-        for (;;) {
-            const pa_context_state_t state = pa_context_get_state(context_);
-            if (state == PA_CONTEXT_READY)
-                break;
-            if (!PA_CONTEXT_IS_GOOD(state)) {
-                cause = QString::fromUtf8(pa_strerror(pa_context_errno(context_)));
-                break;
-            }
-            if (deadline.passed) {
-                cause = QStringLiteral("yanıt yok");
-                break;
-            }
-            pa_threaded_mainloop_wait(loop_);
-        }
-        pa_threaded_mainloop_get_api(loop_)->time_free(timer);
-        if (cause.isEmpty())
+        QString cause = connect();
+        if (cause.isEmpty()) {
+            LoopLock lock(loop());
             rate_ = queryRate();
+        }
         return cause;
     }
 
-    bool ready()
-    {
-        LoopLock lock(loop_);
-        return pa_context_get_state(context_) == PA_CONTEXT_READY;
-    }
-
     int rate() const { return rate_; }
-    pa_threaded_mainloop* loop() const { return loop_; }
-    pa_context* context() const { return context_; }
 
 private:
-    // The server's default rate, at which MIDI is rendered. Called locked.
+    // Called locked.
     int queryRate()
     {
         struct Query {
             pa_threaded_mainloop* loop;
             int rate = 44100;
-            bool done = false;
-        } query{loop_};
-        pa_operation* op = pa_context_get_server_info(
-            context_,
+        } query{loop()};
+        wait(pa_context_get_server_info(
+            context(),
             [](pa_context*, const pa_server_info* info, void* data) {
                 auto* q = static_cast<Query*>(data);
                 if (info && info->sample_spec.rate > 0)
                     q->rate = static_cast<int>(info->sample_spec.rate);
-                q->done = true;
                 pa_threaded_mainloop_signal(q->loop, 0);
             },
-            &query);
-        if (!op)
-            return query.rate;
-        while (!query.done && pa_operation_get_state(op) == PA_OPERATION_RUNNING)
-            pa_threaded_mainloop_wait(loop_);
-        pa_operation_unref(op);
+            &query));
         return query.rate;
     }
 
-    pa_threaded_mainloop* loop_ = nullptr;
-    pa_context* context_ = nullptr;
     int rate_ = 44100;
 };
 
@@ -202,7 +124,7 @@ public:
     bool finished() const override { return finished_; }
 
 private:
-    QString lastError() const { return QString::fromUtf8(pa_strerror(pa_context_errno(connection_->context()))); }
+    QString lastError() const { return connection_->lastError(); }
 
     // Called locked.
     void release()
@@ -307,7 +229,7 @@ private:
             return connection_.get();
         connection_.reset();
         auto fresh = std::make_shared<PulseConnection>();
-        lastCause_ = fresh->connect();
+        lastCause_ = fresh->open();
         if (!lastCause_.isEmpty())
             return nullptr;
         connection_ = std::move(fresh);

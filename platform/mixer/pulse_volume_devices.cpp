@@ -1,7 +1,6 @@
 #include "platform/mixer/pulse_volume_devices.h"
 
-#include <pulse/pulseaudio.h>
-#include <pulse/rtclock.h>
+#include "platform/pulse/pulse_client.h"
 
 #include <algorithm>
 #include <map>
@@ -23,8 +22,6 @@ std::uint32_t serverVolumeFromChannelWord(std::uint16_t word)
 }
 
 namespace {
-
-constexpr pa_usec_t kConnectTimeoutUs = 3 * PA_USEC_PER_SEC;
 
 bool isLeft(pa_channel_position_t p)
 {
@@ -49,25 +46,16 @@ class PulseVolumeDevices : public VolumeDevices {
 public:
     PulseVolumeDevices()
     {
-        loop_ = pa_threaded_mainloop_new();
-        context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Ezgilik");
-        pa_context_set_state_callback(context_, &PulseVolumeDevices::onContextState, this);
-        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-            pa_threaded_mainloop_start(loop_) < 0)
-            return;
-        pa_threaded_mainloop_lock(loop_);
-        if (waitUntilReady())
-            discover();
-        pa_threaded_mainloop_unlock(loop_);
+        if (!client_.connect().isEmpty())
+            return;  // no sound server: no devices
+        LoopLock lock(client_.loop());
+        discover();
     }
 
     ~PulseVolumeDevices() override
     {
-        pa_threaded_mainloop_stop(loop_);
-        pa_context_set_subscribe_callback(context_, nullptr, nullptr);
-        pa_context_disconnect(context_);
-        pa_context_unref(context_);
-        pa_threaded_mainloop_free(loop_);
+        LoopLock lock(client_.loop());
+        pa_context_set_subscribe_callback(client_.context(), nullptr, nullptr);
     }
 
     int deviceCount(DeviceKind kind) override
@@ -104,15 +92,13 @@ public:
         if (!supportsVolume(kind, id))
             return;
         const std::string& name = sinks_[static_cast<size_t>(id)];
-        pa_threaded_mainloop_lock(loop_);
+        LoopLock loopLock(client_.loop());
         pa_cvolume volume{};
         {
             std::lock_guard lock(mutex_);
             SinkState& sink = state_[name];
-            if (sink.volume.channels == 0) {
-                pa_threaded_mainloop_unlock(loop_);
+            if (sink.volume.channels == 0)
                 return;
-            }
             const pa_volume_t left = serverVolumeFromChannelWord(word & 0xFFFF);
             const pa_volume_t right = serverVolumeFromChannelWord(word >> 16);
             volume.channels = sink.volume.channels;
@@ -125,42 +111,12 @@ public:
             // Read back at once as written, before the server's event comes.
             sink.volume = volume;
         }
-        if (pa_operation* op = pa_context_set_sink_volume_by_name(context_, name.c_str(), &volume, nullptr, nullptr))
+        if (pa_operation* op =
+                pa_context_set_sink_volume_by_name(client_.context(), name.c_str(), &volume, nullptr, nullptr))
             pa_operation_unref(op);
-        pa_threaded_mainloop_unlock(loop_);
     }
 
 private:
-    // Called locked.
-    bool waitUntilReady()
-    {
-        struct Deadline {
-            pa_threaded_mainloop* loop;
-            bool passed = false;
-        } deadline{loop_};
-        pa_time_event* timer = pa_context_rttime_new(
-            context_, pa_rtclock_now() + kConnectTimeoutUs,
-            [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
-                auto* d = static_cast<Deadline*>(data);
-                d->passed = true;
-                pa_threaded_mainloop_signal(d->loop, 0);
-            },
-            &deadline);
-        bool ready = false;
-        for (;;) {
-            const pa_context_state_t state = pa_context_get_state(context_);
-            if (state == PA_CONTEXT_READY) {
-                ready = true;
-                break;
-            }
-            if (!PA_CONTEXT_IS_GOOD(state) || deadline.passed)
-                break;
-            pa_threaded_mainloop_wait(loop_);
-        }
-        pa_threaded_mainloop_get_api(loop_)->time_free(timer);
-        return ready;
-    }
-
     // Lists the sinks, the default first, and follows their changes.
     // Called locked.
     void discover()
@@ -168,9 +124,9 @@ private:
         struct ServerQuery {
             pa_threaded_mainloop* loop;
             std::string defaultSink;
-        } server{loop_, {}};
-        wait(pa_context_get_server_info(
-            context_,
+        } server{client_.loop(), {}};
+        client_.wait(pa_context_get_server_info(
+            client_.context(),
             [](pa_context*, const pa_server_info* info, void* data) {
                 auto* query = static_cast<ServerQuery*>(data);
                 if (info && info->default_sink_name)
@@ -181,7 +137,7 @@ private:
         const std::string& defaultSink = server.defaultSink;
         std::vector<std::pair<std::uint32_t, std::string>> found;
         listing_ = &found;
-        wait(pa_context_get_sink_info_list(context_, &PulseVolumeDevices::onSinkInfo, this));
+        client_.wait(pa_context_get_sink_info_list(client_.context(), &PulseVolumeDevices::onSinkInfo, this));
         listing_ = nullptr;
         std::sort(found.begin(), found.end());
         for (const auto& [index, name] : found)
@@ -191,31 +147,16 @@ private:
             if (name != defaultSink)
                 sinks_.push_back(name);
 
-        pa_context_set_subscribe_callback(context_, &PulseVolumeDevices::onEvent, this);
-        if (pa_operation* op = pa_context_subscribe(context_, PA_SUBSCRIPTION_MASK_SINK, nullptr, nullptr))
+        pa_context_set_subscribe_callback(client_.context(), &PulseVolumeDevices::onEvent, this);
+        if (pa_operation* op = pa_context_subscribe(client_.context(), PA_SUBSCRIPTION_MASK_SINK, nullptr, nullptr))
             pa_operation_unref(op);
-    }
-
-    // Waits, locked, for an operation whose callback signals the loop.
-    void wait(pa_operation* op)
-    {
-        if (!op)
-            return;
-        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
-            pa_threaded_mainloop_wait(loop_);
-        pa_operation_unref(op);
-    }
-
-    static void onContextState(pa_context*, void* self)
-    {
-        pa_threaded_mainloop_signal(static_cast<PulseVolumeDevices*>(self)->loop_, 0);
     }
 
     static void onSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* data)
     {
         auto* self = static_cast<PulseVolumeDevices*>(data);
         if (eol || !info) {
-            pa_threaded_mainloop_signal(self->loop_, 0);
+            pa_threaded_mainloop_signal(self->client_.loop(), 0);
             return;
         }
         {
@@ -236,13 +177,13 @@ private:
             pa_operation_unref(op);
     }
 
-    pa_threaded_mainloop* loop_ = nullptr;
-    pa_context* context_ = nullptr;
     // The wave-output devices by identifier, fixed at discovery.
     std::vector<std::string> sinks_;
     std::vector<std::pair<std::uint32_t, std::string>>* listing_ = nullptr;
     std::mutex mutex_;
     std::map<std::string, SinkState> state_;
+    // Last, so that its thread stops before the state it writes goes.
+    PulseClient client_;
 };
 
 }  // namespace

@@ -1,0 +1,84 @@
+#include "platform/pulse/pulse_client.h"
+
+#include <pulse/rtclock.h>
+
+namespace {
+
+constexpr pa_usec_t kConnectTimeoutUs = 3 * PA_USEC_PER_SEC;
+
+}  // namespace
+
+PulseClient::PulseClient()
+    : loop_(pa_threaded_mainloop_new()), context_(pa_context_new(pa_threaded_mainloop_get_api(loop_), "Ezgilik"))
+{
+    pa_context_set_state_callback(
+        context_, [](pa_context*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); },
+        loop_);
+}
+
+PulseClient::~PulseClient()
+{
+    pa_threaded_mainloop_stop(loop_);
+    pa_context_set_state_callback(context_, nullptr, nullptr);
+    pa_context_disconnect(context_);
+    pa_context_unref(context_);
+    pa_threaded_mainloop_free(loop_);
+}
+
+QString PulseClient::connect()
+{
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        return lastError();
+    if (pa_threaded_mainloop_start(loop_) < 0)
+        return QStringLiteral("iş parçacığı başlatılamadı");
+    LoopLock lock(loop_);
+    struct Deadline {
+        pa_threaded_mainloop* loop;
+        bool passed = false;
+    } deadline{loop_};
+    pa_time_event* timer = pa_context_rttime_new(
+        context_, pa_rtclock_now() + kConnectTimeoutUs,
+        [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
+            auto* d = static_cast<Deadline*>(data);
+            d->passed = true;
+            pa_threaded_mainloop_signal(d->loop, 0);
+        },
+        &deadline);
+    QString cause;
+    for (;;) {
+        const pa_context_state_t state = pa_context_get_state(context_);
+        if (state == PA_CONTEXT_READY)
+            break;
+        if (!PA_CONTEXT_IS_GOOD(state)) {
+            cause = lastError();
+            break;
+        }
+        if (deadline.passed) {
+            cause = QStringLiteral("yanıt yok");
+            break;
+        }
+        pa_threaded_mainloop_wait(loop_);
+    }
+    pa_threaded_mainloop_get_api(loop_)->time_free(timer);
+    return cause;
+}
+
+bool PulseClient::ready()
+{
+    LoopLock lock(loop_);
+    return pa_context_get_state(context_) == PA_CONTEXT_READY;
+}
+
+QString PulseClient::lastError() const
+{
+    return QString::fromUtf8(pa_strerror(pa_context_errno(context_)));
+}
+
+void PulseClient::wait(pa_operation* operation)
+{
+    if (!operation)
+        return;
+    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+        pa_threaded_mainloop_wait(loop_);
+    pa_operation_unref(operation);
+}
