@@ -43,7 +43,7 @@ private slots:
         fixture.addEntries(before);
         fixture.tick();
         for (const QString& answer : answers) {
-            fixture.boxes().queueFileAnswer(answer.isEmpty() ? std::nullopt : std::optional(answer));
+            fixture.boxes().queueFileAnswer(answer);
             fixture.click(fixture.form().SpeedButton4);
             if (tickBetween)
                 fixture.tick();

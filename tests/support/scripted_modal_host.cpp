@@ -17,8 +17,10 @@ std::optional<QString> ScriptedModalHost::runFileDialog(const FileDialogRequest&
     runNestedLoop();
     if (fileAnswers_.empty())
         return std::nullopt;
-    std::optional<QString> answer = std::move(fileAnswers_.front());
+    const QString answer = fileAnswers_.front();
     fileAnswers_.pop_front();
+    if (answer.isEmpty())
+        return std::nullopt;
     return answer;
 }
 

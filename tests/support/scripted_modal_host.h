@@ -17,9 +17,9 @@ public:
     void showMessageBox(const MessageBoxRequest& request) override;
     std::optional<QString> runFileDialog(const FileDialogRequest& request) override;
 
-    // Answers for the next file dialogs, in order: a path, or nothing for a
-    // cancel. With none left the dialog is cancelled.
-    void queueFileAnswer(std::optional<QString> answer) { fileAnswers_.push_back(std::move(answer)); }
+    // Answers for the next file dialogs, in order: a path, or an empty text
+    // for a cancel. With none left the dialog is cancelled.
+    void queueFileAnswer(const QString& answer) { fileAnswers_.push_back(answer); }
 
     int dwell = 0;
     // Called when a message box opens, before it is answered.
@@ -33,5 +33,5 @@ public:
 private:
     void runNestedLoop() const;
 
-    std::deque<std::optional<QString>> fileAnswers_;
+    std::deque<QString> fileAnswers_;
 };

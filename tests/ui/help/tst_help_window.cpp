@@ -76,10 +76,10 @@ private slots:
         const QString html = QString::fromUtf8(page.readAll());
         QVERIFY(html.contains("SoundFont"));
         QVERIFY(html.contains("fluid-soundfont-gm"));
-        for (const QString& hint : {"Oynat", "Bekle", "Önceki Parça", "Sonraki Parça", "Durdur", "Parça Ekle",
+        for (const char* hint : {"Oynat", "Bekle", "Önceki Parça", "Sonraki Parça", "Durdur", "Parça Ekle",
                                     "Parça Çıkart", "Hepsini Temizle", "Müzik Listesini Kaydet",
                                     "Müzik Listesini Aç", "Yardım Dosyası", "info", "çıkış", "Volume"})
-            QVERIFY2(html.contains(hint), qPrintable(hint));
+            QVERIFY2(html.contains(QString::fromUtf8(hint)), hint);
         const QRegularExpression image("src=\"([^\"]+)\"");
         for (const QRegularExpressionMatch& m : image.globalMatch(html))
             QVERIFY2(QFile::exists(folder + "/" + m.captured(1)), qPrintable(m.captured(1)));
