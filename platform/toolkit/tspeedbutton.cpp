@@ -10,6 +10,7 @@ TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent)
     setFocusPolicy(Qt::NoFocus);
     setAutoRaise(false);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setToolTipDuration(2500);  // the hint closes after 2.5 s; it opens after 0.5 s (ToolkitStyle)
     connect(this, &QAbstractButton::clicked, this,
             [this] { Application->HandleEvent([this] { Click(); }); });
 }
