@@ -30,9 +30,10 @@ void destroyWindows()
 
 int Project2(int argc, char** argv)
 {
-    // The sound server's volume devices connect meanwhile.
-    std::unique_ptr<mixer::VolumeDevices> volumeDevices = mixer::createSystemVolumeDevices();
     QApplication qtApplication(argc, argv);
+    // The sound server's volume devices connect meanwhile. Started once Qt's
+    // platform plugin is loaded, so that their libraries do not hold it up.
+    std::unique_ptr<mixer::VolumeDevices> volumeDevices = mixer::createSystemVolumeDevices();
     // The main window's close ends the program even while the help window
     // is still open.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -40,7 +41,7 @@ int Project2(int argc, char** argv)
     application.SetTitle(ProductTitle);
     QIcon programIcon;
     for (int size : {16, 32, 48})
-        programIcon.addFile(QStringLiteral(":/pictures/program-icon-%1.png").arg(size));
+        programIcon.addFile(QStringLiteral(":/pictures/program-icon-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(programIcon);
 
     Form1 = new TForm1(audio::createSystemMediaDevices(), std::move(volumeDevices));

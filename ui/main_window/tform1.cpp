@@ -141,7 +141,7 @@ TForm1::TForm1(std::unique_ptr<audio::MediaDeviceFactory> mediaDevices,
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     QIcon icon;
     for (int size : {16, 32})
-        icon.addFile(QStringLiteral(":/pictures/window-icon-%1.png").arg(size));
+        icon.addFile(QStringLiteral(":/pictures/window-icon-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
     setFont(windowFont());
     setAutoFillBackground(true);
