@@ -1,7 +1,11 @@
 #include "platform/locale/time_settings.h"
 #include "platform/toolkit/tstatusbar.h"
 #include "status/date_time_line.h"
+#include "tests/support/form_fixture.h"
 
+#include <QCoreApplication>
+
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -104,6 +108,26 @@ private slots:
         QCOMPARE(american.morning, QString("AM"));
         QCOMPARE(american.afternoon, QString("PM"));
         QCOMPARE(readTimeSettings("xx_NOWHERE.UTF-8"), TimeSettings());
+    }
+
+    // A change of the regional settings takes effect at the next tick after
+    // Qt announces it.
+    void localeChangeIsFollowed()
+    {
+        qunsetenv("LC_ALL");
+        qputenv("LC_TIME", "tr_TR.UTF-8");
+        FormFixture fixture;
+        fixture.tick();
+        const QRegularExpression twentyFourHour(" \\d\\d:\\d\\d:\\d\\d$");
+        QVERIFY2(twentyFourHour.match(fixture.form().StatusBar1->SimpleText()).hasMatch(),
+                 qPrintable(fixture.form().StatusBar1->SimpleText()));
+        qputenv("LC_TIME", "en_US.UTF-8");
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(&fixture.form(), &change);
+        fixture.tick();
+        const QString line = fixture.form().StatusBar1->SimpleText();
+        QVERIFY2(line.endsWith(" AM") || line.endsWith(" PM"), qPrintable(line));
+        qunsetenv("LC_TIME");
     }
 
     void statusBarIgnoresEqualText()
