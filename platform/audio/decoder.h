@@ -24,4 +24,25 @@ public:
     virtual std::size_t read(float* out, std::size_t frames) = 0;
 };
 
+// A decoder that delivers exactly the frames its file promised: what the
+// file no longer gives (damage part-way) is silence, so the position still
+// reaches the length.
+class ExactLengthDecoder : public Decoder {
+public:
+    ExactLengthDecoder(AudioFormat format, std::int64_t totalFrames) : format_(format), totalFrames_(totalFrames) {}
+
+    AudioFormat format() const final { return format_; }
+    std::int64_t totalFrames() const final { return totalFrames_; }
+    std::size_t read(float* out, std::size_t frames) final;
+
+protected:
+    // Decodes up to `frames` frames into `out`; returns how many it could.
+    virtual std::size_t decode(float* out, std::size_t frames) = 0;
+
+private:
+    AudioFormat format_;
+    std::int64_t totalFrames_;
+    std::int64_t delivered_ = 0;
+};
+
 }  // namespace audio

@@ -100,18 +100,18 @@ std::unique_ptr<MediaDevice> FileMediaDevices::open(const QString& path)
         decoder = openMpg123Decoder(path);
         break;
     case Kind::Midi: {
-        if (QFileInfo(path).size() > kMaxMidiBytes)
+        // Most MIDI files fit in the head already read.
+        const QByteArray bytes = head.size() < kHeadBytes ? head : readBytes(path, kMaxMidiBytes + 1);
+        if (bytes.size() > kMaxMidiBytes)
             throw DeviceError(messages::damaged(path, QStringLiteral("MIDI dosyası için fazla büyük")));
         MidiFile midi;
         try {
-            midi = readMidiFile(readBytes(path, kMaxMidiBytes));
+            midi = readMidiFile(bytes);
         } catch (const MidiFormatError& e) {
             throw DeviceError(messages::damaged(path, e.cause()));
         }
-        const QString soundFont = findSoundFont(soundFonts_);
-        if (soundFont.isEmpty())
-            throw DeviceError(messages::noSoundFont(path));
-        decoder = openMidiDecoder(path, std::move(midi), soundFont, sink_->preferredRate());
+        const int rate = sink_->outputRate(path);
+        decoder = openMidiDecoder(path, std::move(midi), findSoundFont(soundFonts_), rate);
         break;
     }
     }

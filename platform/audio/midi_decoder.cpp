@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <fluidsynth.h>
 #include <mutex>
 
@@ -19,11 +20,11 @@ void silenceFluidSynthLog()
     });
 }
 
-class MidiDecoder : public Decoder {
+class MidiDecoder : public ExactLengthDecoder {
 public:
     MidiDecoder(fluid_settings_t* settings, fluid_synth_t* synth, fluid_player_t* player, int rate,
                 std::int64_t frames)
-        : settings_(settings), synth_(synth), player_(player), rate_(rate), frames_(frames)
+        : ExactLengthDecoder({rate, 2}, frames), settings_(settings), synth_(synth), player_(player)
     {
     }
     ~MidiDecoder() override
@@ -33,33 +34,25 @@ public:
         delete_fluid_settings(settings_);
     }
 
-    AudioFormat format() const override { return {rate_, 2}; }
-    std::int64_t totalFrames() const override { return frames_; }
-    std::size_t read(float* out, std::size_t frames) override
+protected:
+    std::size_t decode(float* out, std::size_t frames) override
     {
-        std::int64_t wanted = std::min<std::int64_t>(static_cast<std::int64_t>(frames), frames_ - delivered_);
-        if (wanted <= 0)
-            return 0;
         // FluidSynth renders in blocks; ask it in pieces it takes.
-        std::int64_t done = 0;
-        while (done < wanted) {
-            const int piece = static_cast<int>(std::min<std::int64_t>(wanted - done, 4096));
+        std::size_t done = 0;
+        while (done < frames) {
+            const int piece = static_cast<int>(std::min<std::size_t>(frames - done, 4096));
             float* at = out + done * 2;
             if (fluid_synth_write_float(synth_, piece, at, 0, 2, at, 1, 2) != FLUID_OK)
-                std::fill(at, at + piece * 2, 0.0f);
-            done += piece;
+                return done;
+            done += static_cast<std::size_t>(piece);
         }
-        delivered_ += wanted;
-        return static_cast<std::size_t>(wanted);
+        return done;
     }
 
 private:
     fluid_settings_t* settings_;
     fluid_synth_t* synth_;
     fluid_player_t* player_;
-    int rate_;
-    std::int64_t frames_;
-    std::int64_t delivered_ = 0;
 };
 
 }  // namespace

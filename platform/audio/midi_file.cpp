@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <vector>
 
 namespace audio {
 namespace {
@@ -17,7 +16,6 @@ public:
     Reader(const char* begin, std::size_t size) : data_(reinterpret_cast<const std::uint8_t*>(begin)), size_(size) {}
 
     std::size_t left() const { return size_ - pos_; }
-    std::size_t pos() const { return pos_; }
     bool atEnd() const { return pos_ >= size_; }
 
     std::uint8_t u8()
@@ -80,14 +78,11 @@ private:
     std::size_t pos_ = 0;
 };
 
-struct TrackScan {
-    std::uint64_t endTick = 0;
-};
-
-// Walks one track's events; collects tempo changes by tick.
-TrackScan scanTrack(Reader track, std::multimap<std::uint64_t, std::uint32_t>& tempos)
+// Walks one track's events, collecting tempo changes by tick; returns the
+// tick of its last event.
+std::uint64_t scanTrack(Reader track, std::multimap<std::uint64_t, std::uint32_t>& tempos)
 {
-    TrackScan scan;
+    std::uint64_t endTick = 0;
     std::uint64_t tick = 0;
     std::uint8_t running = 0;
     while (!track.atEnd()) {
@@ -111,7 +106,7 @@ TrackScan scanTrack(Reader track, std::multimap<std::uint64_t, std::uint32_t>& t
             } else {
                 track.skip(length);
             }
-            scan.endTick = tick;
+            endTick = tick;
             if (type == 0x2F)
                 break;  // End of Track
             continue;
@@ -124,9 +119,9 @@ TrackScan scanTrack(Reader track, std::multimap<std::uint64_t, std::uint32_t>& t
             running = status;
             track.skip((status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2);
         }
-        scan.endTick = tick;
+        endTick = tick;
     }
-    return scan;
+    return endTick;
 }
 
 std::int64_t ticksToMs(std::uint64_t endTick, std::uint16_t division,
@@ -213,7 +208,7 @@ MidiFile readMidiFile(const QByteArray& bytes)
         if (length > file.left())
             throw MidiFormatError(QStringLiteral("parça dosyadan uzun"));
         if (id == "MTrk") {
-            endTick = std::max(endTick, scanTrack(Reader(file.here(), length), tempos).endTick);
+            endTick = std::max(endTick, scanTrack(Reader(file.here(), length), tempos));
             ++midi.trackCount;
         }
         file.skip(length);

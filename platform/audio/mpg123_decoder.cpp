@@ -41,10 +41,10 @@ int mpegFrameLength(const unsigned char* p)
     return 144 * bitrate / rate + padding;
 }
 
-class Mpg123Decoder : public Decoder {
+class Mpg123Decoder : public ExactLengthDecoder {
 public:
     Mpg123Decoder(mpg123_handle* handle, AudioFormat format, std::int64_t frames)
-        : handle_(handle), format_(format), frames_(frames)
+        : ExactLengthDecoder(format, frames), handle_(handle)
     {
     }
     ~Mpg123Decoder() override
@@ -53,17 +53,13 @@ public:
         mpg123_delete(handle_);
     }
 
-    AudioFormat format() const override { return format_; }
-    std::int64_t totalFrames() const override { return frames_; }
-    std::size_t read(float* out, std::size_t frames) override
+protected:
+    std::size_t decode(float* out, std::size_t frames) override
     {
-        const std::int64_t wanted = std::min<std::int64_t>(static_cast<std::int64_t>(frames), frames_ - delivered_);
-        if (wanted <= 0)
-            return 0;
-        const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(format_.channels);
+        const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(format().channels);
         auto* bytes = reinterpret_cast<unsigned char*>(out);
+        const std::size_t wantedBytes = frames * frameBytes;
         std::size_t filled = 0;
-        const std::size_t wantedBytes = static_cast<std::size_t>(wanted) * frameBytes;
         while (filled < wantedBytes && !ended_) {
             size_t done = 0;
             const int result = mpg123_read(handle_, bytes + filled, wantedBytes - filled, &done);
@@ -71,19 +67,11 @@ public:
             if (result == MPG123_DONE || (result != MPG123_OK && result != MPG123_NEW_FORMAT && done == 0))
                 ended_ = true;  // the end, or damage part-way: what was decoded is played
         }
-        // Whatever the scan promised and the stream no longer gives is silence,
-        // so the position still reaches the length.
-        if (filled < wantedBytes)
-            std::fill(bytes + filled, bytes + wantedBytes, 0);
-        delivered_ += wanted;
-        return static_cast<std::size_t>(wanted);
+        return filled / frameBytes;
     }
 
 private:
     mpg123_handle* handle_;
-    AudioFormat format_;
-    std::int64_t frames_;
-    std::int64_t delivered_ = 0;
     bool ended_ = false;
 };
 

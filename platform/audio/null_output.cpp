@@ -83,7 +83,7 @@ private:
 
 class NullSink : public AudioSink {
 public:
-    int preferredRate() override { return 44100; }
+    int outputRate(const QString&) override { return 44100; }
     std::unique_ptr<Output> open(std::unique_ptr<Decoder> decoder, const QString&) override
     {
         return std::make_unique<NullOutput>(std::move(decoder));

@@ -29,8 +29,9 @@ public:
 class AudioSink {
 public:
     virtual ~AudioSink() = default;
-    // The rate at which synthesized audio (MIDI) is rendered.
-    virtual int preferredRate() = 0;
+    // The rate at which synthesized audio (MIDI) is rendered. Throws
+    // DeviceError with a message naming `path` when no output can be had.
+    virtual int outputRate(const QString& path) = 0;
     // Throws DeviceError with a message naming `path` when no output can be
     // had (no sound server, say).
     virtual std::unique_ptr<Output> open(std::unique_ptr<Decoder> decoder, const QString& path) = 0;

@@ -24,7 +24,7 @@ public:
         QString cause = connect();
         if (cause.isEmpty()) {
             LoopLock lock(loop());
-            rate_ = queryRate();
+            rate_ = serverInfo().rate;
         }
         return cause;
     }
@@ -32,25 +32,6 @@ public:
     int rate() const { return rate_; }
 
 private:
-    // Called locked.
-    int queryRate()
-    {
-        struct Query {
-            pa_threaded_mainloop* loop;
-            int rate = 44100;
-        } query{loop()};
-        wait(pa_context_get_server_info(
-            context(),
-            [](pa_context*, const pa_server_info* info, void* data) {
-                auto* q = static_cast<Query*>(data);
-                if (info && info->sample_spec.rate > 0)
-                    q->rate = static_cast<int>(info->sample_spec.rate);
-                pa_threaded_mainloop_signal(q->loop, 0);
-            },
-            &query));
-        return query.rate;
-    }
-
     int rate_ = 44100;
 };
 
@@ -207,37 +188,30 @@ private:
 
 class PulseSink : public AudioSink {
 public:
-    int preferredRate() override
-    {
-        // Without a server the open that follows reports it; until then the
-        // usual rate does.
-        return connection() ? connection_->rate() : 44100;
-    }
+    int outputRate(const QString& path) override { return live(path)->rate(); }
 
     std::unique_ptr<Output> open(std::unique_ptr<Decoder> decoder, const QString& path) override
     {
-        if (!connection())
-            throw DeviceError(messages::noSoundServer(path, lastCause_));
-        return std::make_unique<PulseOutput>(connection_, std::move(decoder), path);
+        return std::make_unique<PulseOutput>(live(path), std::move(decoder), path);
     }
 
 private:
-    // The live connection, made anew when there is none or it has broken.
-    PulseConnection* connection()
+    // The live connection, made anew when there is none or it has broken;
+    // raises the missing server's message naming `path`.
+    std::shared_ptr<PulseConnection> live(const QString& path)
     {
         if (connection_ && connection_->ready())
-            return connection_.get();
+            return connection_;
         connection_.reset();
         auto fresh = std::make_shared<PulseConnection>();
-        lastCause_ = fresh->open();
-        if (!lastCause_.isEmpty())
-            return nullptr;
+        const QString cause = fresh->open();
+        if (!cause.isEmpty())
+            throw DeviceError(messages::noSoundServer(path, cause));
         connection_ = std::move(fresh);
-        return connection_.get();
+        return connection_;
     }
 
     std::shared_ptr<PulseConnection> connection_;
-    QString lastCause_;
 };
 
 }  // namespace

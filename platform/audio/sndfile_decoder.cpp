@@ -6,36 +6,27 @@
 #include <QFile>
 #include <sndfile.h>
 
+#include <algorithm>
+
 namespace audio {
 namespace {
 
-class SndfileDecoder : public Decoder {
+class SndfileDecoder : public ExactLengthDecoder {
 public:
-    SndfileDecoder(SNDFILE* file, const SF_INFO& info) : file_(file), info_(info) {}
+    SndfileDecoder(SNDFILE* file, const SF_INFO& info)
+        : ExactLengthDecoder({info.samplerate, info.channels}, info.frames), file_(file)
+    {
+    }
     ~SndfileDecoder() override { sf_close(file_); }
 
-    AudioFormat format() const override { return {info_.samplerate, info_.channels}; }
-    std::int64_t totalFrames() const override { return info_.frames; }
-    std::size_t read(float* out, std::size_t frames) override
+protected:
+    std::size_t decode(float* out, std::size_t frames) override
     {
-        const sf_count_t wanted = std::min<sf_count_t>(static_cast<sf_count_t>(frames), info_.frames - delivered_);
-        if (wanted <= 0)
-            return 0;
-        sf_count_t got = sf_readf_float(file_, out, wanted);
-        if (got < wanted) {
-            // A short read part-way: the rest of the promised frames is silence,
-            // so the position still reaches the length.
-            std::fill(out + got * info_.channels, out + wanted * info_.channels, 0.0f);
-            got = wanted;
-        }
-        delivered_ += got;
-        return static_cast<std::size_t>(got);
+        return static_cast<std::size_t>(std::max<sf_count_t>(0, sf_readf_float(file_, out, static_cast<sf_count_t>(frames))));
     }
 
 private:
     SNDFILE* file_;
-    SF_INFO info_;
-    sf_count_t delivered_ = 0;
 };
 
 }  // namespace

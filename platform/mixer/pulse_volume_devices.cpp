@@ -121,20 +121,7 @@ private:
     // Called locked.
     void discover()
     {
-        struct ServerQuery {
-            pa_threaded_mainloop* loop;
-            std::string defaultSink;
-        } server{client_.loop(), {}};
-        client_.wait(pa_context_get_server_info(
-            client_.context(),
-            [](pa_context*, const pa_server_info* info, void* data) {
-                auto* query = static_cast<ServerQuery*>(data);
-                if (info && info->default_sink_name)
-                    query->defaultSink = info->default_sink_name;
-                pa_threaded_mainloop_signal(query->loop, 0);
-            },
-            &server));
-        const std::string& defaultSink = server.defaultSink;
+        const std::string defaultSink = client_.serverInfo().defaultSink;
         std::vector<std::pair<std::uint32_t, std::string>> found;
         listing_ = &found;
         client_.wait(pa_context_get_sink_info_list(client_.context(), &PulseVolumeDevices::onSinkInfo, this));

@@ -82,3 +82,23 @@ void PulseClient::wait(pa_operation* operation)
         pa_threaded_mainloop_wait(loop_);
     pa_operation_unref(operation);
 }
+
+PulseClient::ServerInfo PulseClient::serverInfo()
+{
+    struct Query {
+        pa_threaded_mainloop* loop;
+        ServerInfo info;
+    } query{loop_, {}};
+    wait(pa_context_get_server_info(
+        context_,
+        [](pa_context*, const pa_server_info* info, void* data) {
+            auto* q = static_cast<Query*>(data);
+            if (info && info->sample_spec.rate > 0)
+                q->info.rate = static_cast<int>(info->sample_spec.rate);
+            if (info && info->default_sink_name)
+                q->info.defaultSink = info->default_sink_name;
+            pa_threaded_mainloop_signal(q->loop, 0);
+        },
+        &query));
+    return query.info;
+}

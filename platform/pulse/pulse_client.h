@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <pulse/pulseaudio.h>
+#include <string>
 
 // A connection to the sound server on a threaded main loop of its own: the
 // part that the playback streams and the volume devices share.
@@ -25,6 +26,13 @@ public:
     // Waits, with the loop locked, for an operation whose callback signals
     // the loop; releases the operation.
     void wait(pa_operation* operation);
+
+    struct ServerInfo {
+        int rate = 44100;         // the default sample rate
+        std::string defaultSink;  // empty when the server names none
+    };
+    // Asks the server, with the loop locked.
+    ServerInfo serverInfo();
 
 private:
     pa_threaded_mainloop* loop_;

@@ -1,10 +1,10 @@
 #include "platform/toolkit/tmessagebox.h"
 
-#include <QGuiApplication>
+#include "platform/toolkit/toolkit_style.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -45,10 +45,6 @@ TMessageBox::TMessageBox(const QString& caption, const QString& text, bool stopI
 
 void TMessageBox::showEvent(QShowEvent* event)
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.x() + qMax(0, (area.width() - frameGeometry().width()) / 2),
-             area.y() + qMax(0, (area.height() - frameGeometry().height()) / 2));
-    }
+    centreOnScreen(*this);
     QDialog::showEvent(event);
 }

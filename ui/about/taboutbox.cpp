@@ -1,14 +1,13 @@
 #include "ui/about/taboutbox.h"
 
 #include "app/version_info.h"
+#include "platform/toolkit/toolkit_style.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStringList>
 
 namespace {
@@ -43,8 +42,7 @@ TAboutBox::TAboutBox()
     setWindowTitle(QStringLiteral("Hakkımızda"));
     setFixedSize(298, 213);
     setModal(true);
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(11);
+    const QFont font = designFont(QStringLiteral("MS Sans Serif"), 11);
     setFont(font);
 
     Panel1 = new QFrame(this);
@@ -94,12 +92,7 @@ void TAboutBox::showEvent(QShowEvent* event)
 {
     if (!placed_) {
         placed_ = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->geometry();
-            const QSize outer = frameGeometry().size();
-            move(area.x() + qMax(0, (area.width() - outer.width()) / 2),
-                 area.y() + qMax(0, (area.height() - outer.height()) / 2));
-        }
+        centreOnScreen(*this);
     }
     QDialog::showEvent(event);
     // The only control that takes the focus: Enter and Space press it.

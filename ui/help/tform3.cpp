@@ -1,6 +1,7 @@
 #include "ui/help/tform3.h"
 
 #include "platform/toolkit/tfilelistbox.h"
+#include "platform/toolkit/toolkit_style.h"
 
 #include <QDir>
 #include <QIcon>
@@ -17,9 +18,7 @@ TForm3::TForm3() : QWidget(nullptr, Qt::Window)
 {
     setWindowTitle(QStringLiteral("Yardım"));
     setWindowIcon(QIcon(QStringLiteral(":/pictures/help-icon.png")));
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(designFont(QStringLiteral("MS Sans Serif"), 11));
     move(37, 55);
     resize(966, 613);
 

@@ -7,6 +7,7 @@
 #include "platform/toolkit/tfiledialog.h"
 #include "platform/toolkit/tlabel.h"
 #include "platform/toolkit/tlistbox.h"
+#include "platform/toolkit/toolkit_style.h"
 #include "platform/toolkit/tspeedbutton.h"
 #include "platform/toolkit/tstatusbar.h"
 #include "platform/toolkit/ttimer.h"
@@ -50,15 +51,6 @@ const QColor clAqua(0, 255, 255);
 const QColor clInactiveCaption(191, 205, 219);
 // clNone reaches the system as the text colour 0x1FFFFFFF, which draws white.
 const QColor clNoneText(255, 255, 255);
-
-QFont designFont(const QString& family, int pixels, bool bold = false, bool italic = false)
-{
-    QFont f(family);
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    f.setItalic(italic);
-    return f;
-}
 
 const QFont& windowFont()
 {
