@@ -55,10 +55,15 @@ void TVolumeControl::SetInterval(int milliseconds)
     FTimer->SetInterval(milliseconds);
 }
 
+// Picks, for each kind still without one, the first device that supports
+// volume control. The system's devices may appear after the component (the
+// sound server's connection is made in the background), so every tick looks
+// again for the kinds still missing.
 void TVolumeControl::FindDevices()
 {
     for (int index = 0; index < 3; ++index) {
-        FDeviceIDs[static_cast<size_t>(index)] = -1;
+        if (FDeviceIDs[static_cast<size_t>(index)] != -1)
+            continue;
         const int count = devices_->deviceCount(kindOf(index));
         for (int id = 0; id < count; ++id) {
             if (devices_->supportsVolume(kindOf(index), id)) {
@@ -111,6 +116,7 @@ void TVolumeControl::Notification(QObject* component, TOperation operation)
 
 void TVolumeControl::UpdateTrackBars(QObject*)
 {
+    FindDevices();
     for (int index = 0; index < 3; ++index) {
         TTrackBar* bar = FTrackBars[static_cast<size_t>(index)];
         if (!bar)

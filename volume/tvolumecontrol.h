@@ -21,7 +21,8 @@ class TVolumeControl : public QObject {
 public:
     enum TOperation { opInsert, opRemove };
 
-    // Picks the devices once (FindDevices) and starts the re-sync timer.
+    // Picks the devices (FindDevices) and starts the re-sync timer; kinds
+    // without a device are looked for again at every copy.
     TVolumeControl(QObject* owner, std::unique_ptr<mixer::VolumeDevices> devices);
     // Stops the timer first, then unhooks the bars still bound.
     ~TVolumeControl() override;

@@ -48,7 +48,7 @@ std::chrono::milliseconds DecodedDevice::position() const
 
 std::chrono::milliseconds DecodedDevice::framesToTime(std::int64_t frames) const
 {
-    return std::chrono::milliseconds(frames * 1000 / rate_);
+    return std::chrono::milliseconds(audio::framesToMs(frames, rate_));
 }
 
 }  // namespace audio

@@ -2,8 +2,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 
 namespace audio {
+
+// The longest playing time the player handles, in milliseconds.
+inline constexpr std::int64_t kMaxLengthMs = INT32_MAX;
+
+// Frames as whole milliseconds, rounded down, without overflow for any
+// count.
+constexpr std::int64_t framesToMs(std::int64_t frames, int rate)
+{
+    return frames / rate * 1000 + frames % rate * 1000 / rate;
+}
+
+// True when a decoder's promised frame count is a length the player can
+// take: more than none and at most kMaxLengthMs. Unknown counts (libsndfile
+// gives SF_COUNT_MAX for some damaged files) fail.
+constexpr bool plausibleLength(std::int64_t frames, int rate)
+{
+    return rate > 0 && frames > 0 && framesToMs(frames, rate) <= kMaxLengthMs;
+}
 
 struct AudioFormat {
     int rate = 0;      // frames per second

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
+#include <queue>
+#include <vector>
 
 namespace audio {
 namespace {
 
-constexpr std::int64_t kDefaultTempoUs = 500000;  // 120 beats per minute
+constexpr std::uint32_t kDefaultTempoUs = 500000;  // 120 beats per minute
 constexpr std::int64_t kMaxLengthMs = INT32_MAX;
+// The header's track count is 16 bits; no file holds more tracks.
+constexpr int kMaxTracks = 65535;
 
 // Reads big- or little-endian numbers from a byte range with bounds checks.
 class Reader {
@@ -78,83 +81,254 @@ private:
     std::size_t pos_ = 0;
 };
 
-// Walks one track's events, collecting tempo changes by tick; returns the
-// tick of its last event.
-std::uint64_t scanTrack(Reader track, std::multimap<std::uint64_t, std::uint32_t>& tempos)
+int channelDataBytes(std::uint8_t status)
 {
-    std::uint64_t endTick = 0;
+    return (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
+}
+
+// One event of a track, with running status resolved.
+struct Event {
     std::uint64_t tick = 0;
-    std::uint8_t running = 0;
-    while (!track.atEnd()) {
-        tick += track.vlq();
-        std::uint8_t status = track.u8();
+    std::uint8_t status = 0;   // 0x80-0xEF, 0xF0, 0xF7 or 0xFF
+    std::uint8_t metaType = 0; // for 0xFF
+    const char* data = nullptr;
+    std::uint32_t size = 0;    // bytes at data
+};
+
+// Walks one track's events in order; throws on a malformed event.
+class TrackCursor {
+public:
+    TrackCursor(const char* begin, std::size_t size) : reader_(begin, size) {}
+
+    // The next event, or false at the track's end (its bytes or its
+    // End-of-Track).
+    bool next(Event& event)
+    {
+        if (ended_ || reader_.atEnd())
+            return false;
+        tick_ += reader_.vlq();
+        event.tick = tick_;
+        std::uint8_t status = reader_.u8();
         if (status < 0x80) {
-            if (running == 0)
+            if (running_ == 0)
                 throw MidiFormatError(QStringLiteral("geçersiz MIDI olayı"));
-            status = running;
-            track.skip((status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 0 : 1);
+            event.status = running_;
+            event.data = reader_.here() - 1;
+            event.size = static_cast<std::uint32_t>(channelDataBytes(running_));
+            reader_.skip(event.size - 1);
         } else if (status == 0xFF) {
-            const std::uint8_t type = track.u8();
-            const std::uint32_t length = track.vlq();
-            if (type == 0x51) {
-                if (length != 3)
-                    throw MidiFormatError(QStringLiteral("geçersiz tempo"));
-                const std::uint32_t tempo = track.be(3);
-                if (tempo == 0)
-                    throw MidiFormatError(QStringLiteral("tempo sıfır"));
-                tempos.emplace(tick, tempo);
-            } else {
-                track.skip(length);
-            }
-            endTick = tick;
-            if (type == 0x2F)
-                break;  // End of Track
-            continue;
+            event.status = status;
+            event.metaType = reader_.u8();
+            event.size = reader_.vlq();
+            event.data = reader_.here();
+            reader_.skip(event.size);
+            ended_ = event.metaType == 0x2F;
         } else if (status == 0xF0 || status == 0xF7) {
-            track.skip(track.vlq());
-            running = 0;
+            event.status = status;
+            event.size = reader_.vlq();
+            event.data = reader_.here();
+            reader_.skip(event.size);
+            running_ = 0;
         } else if (status >= 0xF1) {
             throw MidiFormatError(QStringLiteral("geçersiz MIDI olayı"));
         } else {
-            running = status;
-            track.skip((status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2);
+            running_ = status;
+            event.status = status;
+            event.data = reader_.here();
+            event.size = static_cast<std::uint32_t>(channelDataBytes(status));
+            reader_.skip(event.size);
         }
-        endTick = tick;
+        return true;
+    }
+
+private:
+    Reader reader_;
+    std::uint64_t tick_ = 0;
+    std::uint8_t running_ = 0;
+    bool ended_ = false;
+};
+
+struct TrackBytes {
+    const char* begin;
+    std::size_t size;
+};
+
+struct Tempo {
+    std::uint64_t tick;
+    std::uint32_t usPerBeat;
+};
+
+// Ticks to microseconds through the tempo map, for ticks that never
+// decrease from one call to the next.
+class Clock {
+public:
+    Clock(std::uint16_t division, const std::vector<Tempo>& tempos) : division_(division), tempos_(tempos)
+    {
+        if (division & 0x8000) {
+            // SMPTE: frames per second and ticks per frame; tempo does not
+            // apply.
+            const int fps = -static_cast<std::int8_t>(division >> 8);
+            const int ticksPerFrame = division & 0xFF;
+            if (fps <= 0 || ticksPerFrame == 0)
+                throw MidiFormatError(QStringLiteral("geçersiz zaman bölümü"));
+            usPerTick_ = 1e6L / ((fps == 29 ? 29.97L : fps) * ticksPerFrame);
+        } else if (division == 0) {
+            throw MidiFormatError(QStringLiteral("geçersiz zaman bölümü"));
+        }
+    }
+
+    // As a long double, to keep absurd files finite.
+    long double us(std::uint64_t tick)
+    {
+        if (division_ & 0x8000)
+            return tick * usPerTick_;
+        while (next_ < tempos_.size() && tempos_[next_].tick < tick) {
+            advance(tempos_[next_].tick);
+            tempo_ = tempos_[next_++].usPerBeat;
+        }
+        advance(tick);
+        return at_;
+    }
+
+private:
+    void advance(std::uint64_t tick)
+    {
+        at_ += static_cast<long double>(tick - tick_) * tempo_ / division_;
+        tick_ = tick;
+    }
+
+    std::uint16_t division_;
+    const std::vector<Tempo>& tempos_;
+    long double usPerTick_ = 0;
+    std::size_t next_ = 0;
+    std::uint64_t tick_ = 0;
+    std::uint32_t tempo_ = kDefaultTempoUs;
+    long double at_ = 0;
+};
+
+// The first pass: checks every event, collects the tempo map; returns the
+// tick of the last event of the track.
+std::uint64_t scanTrack(const TrackBytes& bytes, std::vector<Tempo>& tempos)
+{
+    TrackCursor cursor(bytes.begin, bytes.size);
+    const std::size_t firstOfTrack = tempos.size();
+    std::uint64_t endTick = 0;
+    Event event;
+    while (cursor.next(event)) {
+        endTick = event.tick;
+        if (event.status != 0xFF || event.metaType != 0x51)
+            continue;
+        if (event.size != 3)
+            throw MidiFormatError(QStringLiteral("geçersiz tempo"));
+        const auto* d = reinterpret_cast<const std::uint8_t*>(event.data);
+        const std::uint32_t tempo = std::uint32_t(d[0]) << 16 | std::uint32_t(d[1]) << 8 | d[2];
+        if (tempo == 0)
+            throw MidiFormatError(QStringLiteral("tempo sıfır"));
+        // Of several changes at one tick the last holds.
+        if (tempos.size() > firstOfTrack && tempos.back().tick == event.tick)
+            tempos.back().usPerBeat = tempo;
+        else
+            tempos.push_back({event.tick, tempo});
     }
     return endTick;
 }
 
-std::int64_t ticksToMs(std::uint64_t endTick, std::uint16_t division,
-                       const std::multimap<std::uint64_t, std::uint32_t>& tempos)
+// Refuses a file with more events in one second of playing time than a
+// synthesizer renders in real time.
+void checkDensity(const std::vector<TrackBytes>& tracks, std::uint16_t division, const std::vector<Tempo>& tempos,
+                  std::int64_t lengthMs)
 {
-    // Time in microseconds, as a long double to keep absurd files finite.
-    long double us = 0;
-    if (division & 0x8000) {
-        // SMPTE: frames per second and ticks per frame; tempo does not apply.
-        const int fps = -static_cast<std::int8_t>(division >> 8);
-        const int ticksPerFrame = division & 0xFF;
-        if (fps <= 0 || ticksPerFrame == 0)
-            throw MidiFormatError(QStringLiteral("geçersiz zaman bölümü"));
-        const long double framesPerSecond = fps == 29 ? 29.97L : fps;
-        us = endTick * 1e6L / (framesPerSecond * ticksPerFrame);
-    } else {
-        if (division == 0)
-            throw MidiFormatError(QStringLiteral("geçersiz zaman bölümü"));
-        std::uint64_t tick = 0;
-        std::uint32_t tempo = kDefaultTempoUs;
-        for (const auto& [at, newTempo] : tempos) {
-            if (at >= endTick)
-                break;
-            us += static_cast<long double>(at - tick) * tempo / division;
-            tick = at;
-            tempo = newTempo;
+    std::vector<std::uint32_t> perSecond(static_cast<std::size_t>(lengthMs / 1000 + 1), 0);
+    for (const TrackBytes& bytes : tracks) {
+        TrackCursor cursor(bytes.begin, bytes.size);
+        Clock clock(division, tempos);
+        Event event;
+        while (cursor.next(event)) {
+            const auto second = std::min(static_cast<std::size_t>(clock.us(event.tick) / 1e6L), perSecond.size() - 1);
+            if (++perSecond[second] > static_cast<std::uint32_t>(kMaxEventsPerSecond))
+                throw MidiFormatError(QStringLiteral("olaylar çalınamayacak kadar sık"));
         }
-        us += static_cast<long double>(endTick - tick) * tempo / division;
     }
-    const long double ms = us / 1000.0L;
-    if (ms > kMaxLengthMs)
-        throw MidiFormatError(QStringLiteral("çalma süresi çok uzun"));
-    return static_cast<std::int64_t>(ms + 0.5L);
+}
+
+void appendVlq(QByteArray& out, std::uint32_t value)
+{
+    char bytes[4];
+    int n = 0;
+    bytes[n++] = static_cast<char>(value & 0x7F);
+    while ((value >>= 7) != 0)
+        bytes[n++] = static_cast<char>((value & 0x7F) | 0x80);
+    while (n > 0)
+        out.append(bytes[--n]);
+}
+
+void appendBe(QByteArray& out, std::uint32_t value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// Merges the tracks into one, in time order (at equal times, the earlier
+// track first), without running status, and ends it at `endTick`.
+QByteArray mergeTracks(const std::vector<TrackBytes>& tracks, std::uint16_t division, std::uint64_t endTick)
+{
+    struct Head {
+        Event event;
+        std::size_t track;
+        bool operator>(const Head& other) const
+        {
+            return event.tick != other.event.tick ? event.tick > other.event.tick : track > other.track;
+        }
+    };
+    std::vector<TrackCursor> cursors;
+    cursors.reserve(tracks.size());
+    std::priority_queue<Head, std::vector<Head>, std::greater<Head>> heads;
+    std::size_t totalBytes = 0;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        cursors.emplace_back(tracks[i].begin, tracks[i].size);
+        totalBytes += tracks[i].size;
+        Head head{{}, i};
+        if (cursors[i].next(head.event))
+            heads.push(head);
+    }
+
+    QByteArray events;
+    events.reserve(static_cast<qsizetype>(std::min<std::size_t>(totalBytes + totalBytes / 2, 1u << 30)));
+    std::uint64_t tick = 0;
+    while (!heads.empty()) {
+        Head head = heads.top();
+        heads.pop();
+        const Event& e = head.event;
+        if (!(e.status == 0xFF && e.metaType == 0x2F)) {
+            // Each delta fits: it is no longer than the delta of the track
+            // the event came from.
+            appendVlq(events, static_cast<std::uint32_t>(e.tick - tick));
+            tick = e.tick;
+            events.append(static_cast<char>(e.status));
+            if (e.status == 0xFF) {
+                events.append(static_cast<char>(e.metaType));
+                appendVlq(events, e.size);
+                events.append(e.data, e.size);
+            } else if (e.status == 0xF0 || e.status == 0xF7) {
+                appendVlq(events, e.size);
+                events.append(e.data, e.size);
+            } else {
+                for (std::uint32_t i = 0; i < e.size; ++i)
+                    events.append(static_cast<char>(e.data[i] & 0x7F));
+            }
+        }
+        if (cursors[head.track].next(head.event))
+            heads.push(head);
+    }
+    appendVlq(events, static_cast<std::uint32_t>(endTick - tick));
+    events.append("\xFF\x2F\x00", 3);
+
+    QByteArray smf("MThd\0\0\0\6\0\0\0\1", 12);
+    appendBe(smf, division, 2);
+    smf.append("MTrk", 4);
+    appendBe(smf, static_cast<std::uint32_t>(events.size()), 4);
+    smf.append(events);
+    return smf;
 }
 
 QByteArray unwrapRmid(const QByteArray& bytes)
@@ -184,10 +358,9 @@ bool looksLikeMidi(const QByteArray& head)
 
 MidiFile readMidiFile(const QByteArray& bytes)
 {
-    MidiFile midi;
-    midi.smf = bytes.startsWith("RIFF") ? unwrapRmid(bytes) : bytes;
+    const QByteArray smf = bytes.startsWith("RIFF") ? unwrapRmid(bytes) : bytes;
 
-    Reader file(midi.smf.constData(), static_cast<std::size_t>(midi.smf.size()));
+    Reader file(smf.constData(), static_cast<std::size_t>(smf.size()));
     if (file.left() < 4 || file.tag() != "MThd")
         throw MidiFormatError(QStringLiteral("MIDI başlığı yok"));
     const std::uint32_t headerLength = file.be(4);
@@ -200,7 +373,8 @@ MidiFile readMidiFile(const QByteArray& bytes)
     if (format > 2)
         throw MidiFormatError(QStringLiteral("bilinmeyen MIDI biçimi"));
 
-    std::multimap<std::uint64_t, std::uint32_t> tempos;
+    std::vector<TrackBytes> tracks;
+    std::vector<Tempo> tempos;
     std::uint64_t endTick = 0;
     while (file.left() >= 8) {
         const QByteArray id = file.tag();
@@ -208,14 +382,30 @@ MidiFile readMidiFile(const QByteArray& bytes)
         if (length > file.left())
             throw MidiFormatError(QStringLiteral("parça dosyadan uzun"));
         if (id == "MTrk") {
-            endTick = std::max(endTick, scanTrack(Reader(file.here(), length), tempos));
-            ++midi.trackCount;
+            if (tracks.size() == kMaxTracks)
+                throw MidiFormatError(QStringLiteral("parça sayısı çok büyük"));
+            tracks.push_back({file.here(), length});
+            endTick = std::max(endTick, scanTrack(tracks.back(), tempos));
         }
         file.skip(length);
     }
-    if (midi.trackCount == 0)
+    if (tracks.empty())
         throw MidiFormatError(QStringLiteral("MIDI dosyasında parça yok"));
-    midi.length = std::chrono::milliseconds(ticksToMs(endTick, division, tempos));
+    // Across tracks, changes at one tick keep the order of their tracks.
+    std::stable_sort(tempos.begin(), tempos.end(), [](const Tempo& a, const Tempo& b) { return a.tick < b.tick; });
+
+    const long double ms = Clock(division, tempos).us(endTick) / 1000.0L;
+    if (ms > kMaxLengthMs)
+        throw MidiFormatError(QStringLiteral("çalma süresi çok uzun"));
+    const auto lengthMs = static_cast<std::int64_t>(ms + 0.5L);
+    if (lengthMs == 0)
+        throw MidiFormatError(QStringLiteral("içinde ses yok"));
+    checkDensity(tracks, division, tempos, lengthMs);
+
+    MidiFile midi;
+    midi.trackCount = static_cast<int>(tracks.size());
+    midi.length = std::chrono::milliseconds(lengthMs);
+    midi.smf = mergeTracks(tracks, division, endTick);
     return midi;
 }
 

@@ -9,11 +9,15 @@ namespace audio {
 
 // A Standard MIDI File, validated, with its playing time.
 struct MidiFile {
-    // The bare SMF: for an RMI file, the content of its "data" chunk.
+    // What the synthesizer is given: a clean format-0 SMF rebuilt from the
+    // events read, every track merged into one in time order, one
+    // End-of-Track at the end. Whatever the file's own layout (chunks
+    // before the tracks, a header whose track count is wrong, more tracks
+    // than a player takes), every accepted file sounds.
     QByteArray smf;
-    int trackCount = 0;
+    int trackCount = 0;  // the track chunks the file holds
     // The time of the last event of any track, End-of-Track included,
-    // through the tempo map.
+    // through the tempo map; never 0.
     std::chrono::milliseconds length{0};
 };
 
@@ -30,9 +34,14 @@ private:
 // True when the bytes start like an SMF ("MThd") or a RIFF RMID file.
 bool looksLikeMidi(const QByteArray& head);
 
+// No player renders more events than this in one second of playing time in
+// real time; a file that asks for more is refused.
+inline constexpr int kMaxEventsPerSecond = 20000;
+
 // Reads an SMF, or an RMI file (RIFF "RMID" whose "data" chunk holds the
 // SMF; chunks of odd size carry a pad byte; other chunks such as "LIST" may
-// come first). Throws MidiFormatError.
+// come first). Time and memory are linear in the file's size. Throws
+// MidiFormatError.
 MidiFile readMidiFile(const QByteArray& bytes);
 
 }  // namespace audio

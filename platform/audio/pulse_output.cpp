@@ -1,12 +1,16 @@
 #include "platform/audio/pulse_output.h"
 
 #include "platform/audio/device_messages.h"
+#include "platform/audio/frame_ring.h"
 #include "platform/pulse/pulse_client.h"
-
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace audio {
 namespace {
@@ -14,6 +18,10 @@ namespace {
 // The server keeps about half a second queued: few wake-ups while playing,
 // and pausing (corking) still takes effect at once.
 constexpr std::chrono::milliseconds kTargetBuffer{500};
+// Rendered ahead of the server, in blocks small enough that stopping never
+// waits long on a decoder.
+constexpr std::size_t kRingFrames = 16384;
+constexpr std::size_t kBlockFrames = 1024;
 
 // The connection the outputs share, with the server's default rate, at
 // which MIDI is rendered.
@@ -35,18 +43,32 @@ private:
     int rate_ = 44100;
 };
 
+// One playback stream. Three threads meet here:
+// - the user-interface thread: construction, start(), pause(), the queries
+//   and destruction;
+// - the render thread: the only one that calls the decoder, outside every
+//   lock but for the moment it hands a block to the ring;
+// - the connection's thread: the stream's callbacks, with the loop locked.
+// Lock order: the loop's lock, then ringMutex_; never the other way round.
+// Every callback that carries `this` (state, write, drain) is cleared or
+// cancelled in release() before the output goes.
 class PulseOutput : public Output {
 public:
     PulseOutput(std::shared_ptr<PulseConnection> connection, std::unique_ptr<Decoder> decoder, const QString& path)
-        : connection_(std::move(connection)), decoder_(std::move(decoder))
+        : connection_(std::move(connection)),
+          decoder_(std::move(decoder)),
+          totalFrames_(decoder_->totalFrames()),
+          ring_(kRingFrames, std::max(decoder_->format().channels, 1))
     {
         const AudioFormat format = decoder_->format();
+        // Checked before any narrowing: 257 channels must not pass as 1.
+        if (format.channels < 1 || format.channels > static_cast<int>(PA_CHANNELS_MAX) || format.rate < 1 ||
+            static_cast<std::uint32_t>(format.rate) > PA_RATE_MAX)
+            throw DeviceError(messages::outputFailed(path, QStringLiteral("desteklenmeyen ses biçimi")));
         frameBytes_ = sizeof(float) * static_cast<std::size_t>(format.channels);
         rate_ = format.rate;
-        pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(format.rate),
-                            static_cast<uint8_t>(format.channels)};
-        if (!pa_sample_spec_valid(&spec))
-            throw DeviceError(messages::outputFailed(path, QStringLiteral("desteklenmeyen ses biçimi")));
+        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(format.rate),
+                                  static_cast<uint8_t>(format.channels)};
 
         LoopLock lock(connection_->loop());
         stream_ = pa_stream_new(connection_->context(), "Ezgilik", &spec, nullptr);
@@ -63,26 +85,29 @@ public:
         attr.fragsize = static_cast<uint32_t>(-1);
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING |
                                                           PA_STREAM_AUTO_TIMING_UPDATE);
-        if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) {
-            const QString cause = lastError();
-            release();
-            throw DeviceError(messages::outputFailed(path, cause));
-        }
-        for (;;) {
+        if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0)
+            fail(path, lastError());
+        const bool settled = connection_->waitUntil([this] {
             const pa_stream_state_t state = pa_stream_get_state(stream_);
-            if (state == PA_STREAM_READY)
-                break;
-            if (!PA_STREAM_IS_GOOD(state)) {
-                const QString cause = lastError();
-                release();
-                throw DeviceError(messages::outputFailed(path, cause));
-            }
-            pa_threaded_mainloop_wait(connection_->loop());
-        }
+            return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+        });
+        if (!settled)
+            fail(path, QStringLiteral("ses sunucusu yanıt vermiyor"));
+        if (pa_stream_get_state(stream_) != PA_STREAM_READY)
+            fail(path, lastError());
+        // Last: nothing after this may throw, or the thread would be left
+        // running.
+        render_ = std::thread([this] { render(); });
     }
 
     ~PulseOutput() override
     {
+        {
+            std::lock_guard lock(ringMutex_);
+            stopping_ = true;
+        }
+        space_.notify_all();
+        render_.join();  // without the loop's lock: the render thread takes it
         LoopLock lock(connection_->loop());
         release();
     }
@@ -93,7 +118,7 @@ public:
     std::int64_t playedFrames() const override
     {
         if (finished_)
-            return decoder_->totalFrames();
+            return totalFrames_;
         LoopLock lock(connection_->loop());
         pa_usec_t usec = 0;
         if (!stream_ || pa_stream_get_time(stream_, &usec) < 0)
@@ -107,9 +132,22 @@ public:
 private:
     QString lastError() const { return connection_->lastError(); }
 
-    // Called locked.
+    // Called locked, from the constructor.
+    [[noreturn]] void fail(const QString& path, const QString& cause)
+    {
+        release();
+        throw DeviceError(messages::outputFailed(path, cause));
+    }
+
+    // Called locked. Once this returns, no callback of the server's can
+    // reach this output.
     void release()
     {
+        if (drain_) {
+            pa_operation_cancel(drain_);
+            pa_operation_unref(drain_);
+            drain_ = nullptr;
+        }
         if (!stream_)
             return;
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
@@ -128,6 +166,78 @@ private:
             pa_operation_unref(op);
     }
 
+    // The render thread: decodes ahead into the ring until the decoder ends
+    // or the output goes, and hands each block on to the server.
+    void render()
+    {
+        std::vector<float> block(kBlockFrames * (frameBytes_ / sizeof(float)));
+        for (;;) {
+            {
+                std::unique_lock lock(ringMutex_);
+                space_.wait(lock, [this] { return stopping_ || ring_.space() >= kBlockFrames; });
+                if (stopping_)
+                    return;
+            }
+            const std::size_t got = decoder_->read(block.data(), kBlockFrames);
+            {
+                std::lock_guard lock(ringMutex_);
+                if (got > 0)
+                    ring_.push(block.data(), got);
+                else
+                    sourceEnded_ = true;
+            }
+            {
+                LoopLock lock(connection_->loop());
+                feed();
+            }
+            if (got == 0)
+                return;
+        }
+    }
+
+    // Moves what the ring holds into the stream, as far as the server takes
+    // it; starts the drain once the decoder has ended and the ring is empty.
+    // Called locked, from the write callback and from the render thread.
+    void feed()
+    {
+        if (!stream_ || drain_ || pa_stream_get_state(stream_) != PA_STREAM_READY)
+            return;
+        std::size_t writable = pa_stream_writable_size(stream_);
+        if (writable == static_cast<std::size_t>(-1))
+            return;
+        while (writable >= frameBytes_) {
+            void* buffer = nullptr;
+            std::size_t size = writable;
+            if (pa_stream_begin_write(stream_, &buffer, &size) < 0 || !buffer)
+                return;
+            std::size_t got = 0;
+            bool ended = false;
+            {
+                std::lock_guard lock(ringMutex_);
+                got = ring_.pop(static_cast<float*>(buffer), size / frameBytes_);
+                ended = sourceEnded_ && ring_.size() == 0;
+            }
+            if (got == 0) {
+                pa_stream_cancel_write(stream_);
+                if (ended)
+                    startDrain();
+                return;
+            }
+            space_.notify_one();
+            pa_stream_write(stream_, buffer, got * frameBytes_, nullptr, 0, PA_SEEK_RELATIVE);
+            written_ += static_cast<std::int64_t>(got);
+            writable -= std::min(writable, got * frameBytes_);
+        }
+    }
+
+    // Called locked. The operation is kept, so release() can cancel it.
+    void startDrain()
+    {
+        drain_ = pa_stream_drain(stream_, &PulseOutput::onDrained, this);
+        if (!drain_)
+            finished_ = true;  // the stream is gone: nothing more will play
+    }
+
     static void onState(pa_stream* stream, void* self)
     {
         auto* output = static_cast<PulseOutput*>(self);
@@ -138,52 +248,35 @@ private:
         pa_threaded_mainloop_signal(output->connection_->loop(), 0);
     }
 
-    // Runs on the server connection's thread, locked.
-    static void onWrite(pa_stream* stream, size_t requested, void* self)
+    static void onWrite(pa_stream*, size_t, void* self) { static_cast<PulseOutput*>(self)->feed(); }
+
+    static void onDrained(pa_stream*, int, void* self)
     {
         auto* output = static_cast<PulseOutput*>(self);
-        while (requested >= output->frameBytes_ && !output->drained_) {
-            void* buffer = nullptr;
-            size_t size = requested;
-            if (pa_stream_begin_write(stream, &buffer, &size) < 0 || !buffer)
-                return;
-            const std::size_t frames = size / output->frameBytes_;
-            const std::size_t got = frames ? output->decoder_->read(static_cast<float*>(buffer), frames) : 0;
-            if (got == 0) {
-                pa_stream_cancel_write(stream);
-                output->drain(stream);
-                return;
-            }
-            pa_stream_write(stream, buffer, got * output->frameBytes_, nullptr, 0, PA_SEEK_RELATIVE);
-            output->written_ += static_cast<std::int64_t>(got);
-            requested -= std::min(requested, got * output->frameBytes_);
-        }
-    }
-
-    void drain(pa_stream* stream)
-    {
-        drained_ = true;
-        pa_stream_set_write_callback(stream, nullptr, nullptr);
-        pa_operation* op = pa_stream_drain(
-            stream,
-            [](pa_stream*, int, void* self) {
-                auto* output = static_cast<PulseOutput*>(self);
-                output->finished_ = true;
-                pa_threaded_mainloop_signal(output->connection_->loop(), 0);
-            },
-            this);
-        if (op)
-            pa_operation_unref(op);
+        output->finished_ = true;
+        pa_threaded_mainloop_signal(output->connection_->loop(), 0);
     }
 
     std::shared_ptr<PulseConnection> connection_;
     std::unique_ptr<Decoder> decoder_;
-    pa_stream* stream_ = nullptr;
+    const std::int64_t totalFrames_;
     std::size_t frameBytes_ = 0;
     int rate_ = 0;
+
+    // Under the loop's lock.
+    pa_stream* stream_ = nullptr;
+    pa_operation* drain_ = nullptr;
+
+    // Under ringMutex_.
+    std::mutex ringMutex_;
+    std::condition_variable space_;
+    FrameRing ring_;
+    bool sourceEnded_ = false;
+    bool stopping_ = false;
+
     std::atomic<std::int64_t> written_{0};
-    bool drained_ = false;
     std::atomic<bool> finished_{false};
+    std::thread render_;
 };
 
 class PulseSink : public AudioSink {

@@ -51,6 +51,10 @@ std::unique_ptr<Decoder> openSndfileDecoder(const QString& path)
         sf_close(file);
         throw DeviceError(messages::damaged(path, QStringLiteral("içinde ses yok")));
     }
+    if (!plausibleLength(info.frames, info.samplerate)) {
+        sf_close(file);
+        throw DeviceError(messages::damaged(path, QStringLiteral("uzunluğu okunamıyor")));
+    }
     return std::make_unique<SndfileDecoder>(file, info);
 }
 

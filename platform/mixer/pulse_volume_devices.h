@@ -8,9 +8,10 @@
 namespace mixer {
 
 // The sound server's sinks as wave-output devices, the default sink first,
-// as they were when this was created. Volumes are kept up to date from the
-// server's change events. CD and MIDI have no devices here. Without a
-// sound server there are no devices.
+// as they were when the connection was made. Volumes are kept up to date
+// from the server's change events. CD and MIDI have no devices here. The
+// connection is made in the background and made again when the server comes
+// back; until it is ready there are no devices.
 std::unique_ptr<VolumeDevices> createPulseVolumeDevices();
 
 // A channel volume of the server (where 0x10000 is 100 %) as 0 to 0xFFFF,

@@ -27,7 +27,13 @@ public:
     }
 
 private:
-    VolumeDevices* devices() { return loaded_.get().get(); }
+    // None until the module is loaded: the caller never waits for it.
+    VolumeDevices* devices()
+    {
+        if (loaded_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return nullptr;
+        return loaded_.get().get();
+    }
 
     static std::shared_ptr<VolumeDevices> load()
     {

@@ -1,12 +1,5 @@
 #include "platform/pulse/pulse_client.h"
 
-#include <pulse/rtclock.h>
-
-namespace {
-
-constexpr pa_usec_t kConnectTimeoutUs = 3 * PA_USEC_PER_SEC;
-
-}  // namespace
 
 PulseClient::PulseClient()
     : loop_(pa_threaded_mainloop_new()), context_(pa_context_new(pa_threaded_mainloop_get_api(loop_), "Ezgilik"))
@@ -32,35 +25,13 @@ QString PulseClient::connect()
     if (pa_threaded_mainloop_start(loop_) < 0)
         return QStringLiteral("iş parçacığı başlatılamadı");
     LoopLock lock(loop_);
-    struct Deadline {
-        pa_threaded_mainloop* loop;
-        bool passed = false;
-    } deadline{loop_};
-    pa_time_event* timer = pa_context_rttime_new(
-        context_, pa_rtclock_now() + kConnectTimeoutUs,
-        [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
-            auto* d = static_cast<Deadline*>(data);
-            d->passed = true;
-            pa_threaded_mainloop_signal(d->loop, 0);
-        },
-        &deadline);
-    QString cause;
-    for (;;) {
+    const bool settled = waitUntil([this] {
         const pa_context_state_t state = pa_context_get_state(context_);
-        if (state == PA_CONTEXT_READY)
-            break;
-        if (!PA_CONTEXT_IS_GOOD(state)) {
-            cause = lastError();
-            break;
-        }
-        if (deadline.passed) {
-            cause = QStringLiteral("yanıt yok");
-            break;
-        }
-        pa_threaded_mainloop_wait(loop_);
-    }
-    pa_threaded_mainloop_get_api(loop_)->time_free(timer);
-    return cause;
+        return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+    });
+    if (!settled)
+        return QStringLiteral("yanıt yok");
+    return pa_context_get_state(context_) == PA_CONTEXT_READY ? QString() : lastError();
 }
 
 bool PulseClient::ready()
@@ -74,13 +45,43 @@ QString PulseClient::lastError() const
     return QString::fromUtf8(pa_strerror(pa_context_errno(context_)));
 }
 
-void PulseClient::wait(pa_operation* operation)
+bool PulseClient::waitUntil(const std::function<bool()>& done)
+{
+    struct Deadline {
+        pa_threaded_mainloop* loop;
+        bool passed = false;
+    } deadline{loop_};
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+    timeval when{};
+    pa_gettimeofday(&when);
+    pa_timeval_add(&when, static_cast<pa_usec_t>(std::chrono::microseconds(kTimeout).count()));
+    pa_time_event* timer = api->time_new(
+        api, &when,
+        [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
+            auto* d = static_cast<Deadline*>(data);
+            d->passed = true;
+            pa_threaded_mainloop_signal(d->loop, 0);
+        },
+        &deadline);
+    bool held = done();
+    while (!held && !deadline.passed) {
+        pa_threaded_mainloop_wait(loop_);
+        held = done();
+    }
+    // Freed before `deadline` goes out of scope: the timer cannot fire on it.
+    api->time_free(timer);
+    return held;
+}
+
+bool PulseClient::wait(pa_operation* operation)
 {
     if (!operation)
-        return;
-    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
-        pa_threaded_mainloop_wait(loop_);
+        return false;
+    const bool done = waitUntil([operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
+    if (!done)
+        pa_operation_cancel(operation);
     pa_operation_unref(operation);
+    return done;
 }
 
 PulseClient::ServerInfo PulseClient::serverInfo()

@@ -14,11 +14,15 @@
 #include "tests/support/form_fixture.h"
 #include "tests/support/midi_bytes.h"
 #include "tests/support/monitor_recorder.h"
+#include "tests/support/sound_servers.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+#include <cstring>
+#include <random>
 
 using namespace std::chrono_literals;
 
@@ -51,6 +55,39 @@ int sinkInputs()
     pactl.start("pactl", {"list", "short", "sink-inputs"});
     pactl.waitForFinished(5000);
     return static_cast<int>(pactl.readAllStandardOutput().count('\n'));
+}
+
+// A 16-bit PCM WAV of silence with any channel count.
+QByteArray silentWav(int channels, int frames)
+{
+    const auto dataBytes = static_cast<quint32>(channels * 2 * frames);
+    QByteArray bytes("RIFF....WAVEfmt ", 16);
+    auto le32 = [&](quint32 v) { bytes.append(reinterpret_cast<const char*>(&(v = qToLittleEndian(v))), 4); };
+    auto le16 = [&](quint16 v) { bytes.append(reinterpret_cast<const char*>(&(v = qToLittleEndian(v))), 2); };
+    le32(16);
+    le16(1);  // PCM
+    le16(static_cast<quint16>(channels));
+    le32(44100);
+    le32(44100u * static_cast<quint32>(channels) * 2);
+    le16(static_cast<quint16>(channels * 2));
+    le16(16);
+    bytes.append("data", 4);
+    le32(dataBytes);
+    bytes.append(QByteArray(static_cast<qsizetype>(dataBytes), '\0'));
+    const quint32 riffSize = qToLittleEndian(static_cast<quint32>(bytes.size() - 8));
+    std::memcpy(bytes.data() + 4, &riffSize, 4);
+    return bytes;
+}
+
+void expectOpenFails(audio::MediaDeviceFactory& devices, const QString& path, const QString& cause)
+{
+    try {
+        devices.open(path);
+        QFAIL("opened");
+    } catch (const audio::DeviceError& e) {
+        QVERIFY2(e.message().contains(cause), qPrintable(e.message()));
+        QVERIFY(e.message().contains(path));
+    }
 }
 
 }  // namespace
@@ -93,6 +130,20 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::newRow("mid") << fixtures::writeFile(dir_.path(), "s.mid", midibytes::simpleSong(3));
         QTest::newRow("rmi") << fixtures::writeFile(dir_.path(), "s.rmi", midibytes::rmi(midibytes::simpleSong(3)));
+        // Layouts that a synthesizer given the file as it is plays as
+        // silence.
+        using namespace midibytes;
+        // An organ: a held note that does not fade.
+        const QByteArray notes = track(tempo(0, 500000) + QByteArray("\x00\xC0\x10", 3) + note(0, 60, 2880) + endOfTrack(0));
+        QList<QByteArray> many{notes};
+        for (int i = 0; i < 129; ++i)
+            many << track(endOfTrack(0));
+        QTest::newRow("130 tracks") << fixtures::writeFile(dir_.path(), "many.mid", smf(1, 960, many));
+        QTest::newRow("a chunk before the first track")
+            << fixtures::writeFile(dir_.path(), "chunk.mid", smf(0, 960, {"XTRA" + QByteArray("\0\0\0\2ab", 6), notes}));
+        QByteArray wrongCount = smf(1, 960, {track(endOfTrack(0)), notes});
+        wrongCount[11] = 1;  // the header counts one track of two
+        QTest::newRow("header track count differs") << fixtures::writeFile(dir_.path(), "count.mid", wrongCount);
     }
     void midiAndRmiAreHeard()
     {
@@ -159,6 +210,148 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(form.MediaPlayer1->FileName(), second, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(form.MediaPlayer1->FileName(), first, 5000);  // and round again
         QVERIFY(fixture.boxes().errors().isEmpty());
+    }
+
+    // Stop while the server still plays out the end of a track: its answer
+    // to the drain must never reach the output that is gone. Destroyed at
+    // many moments inside the drain of a track shorter than the buffer.
+    void destroyedWhileDraining()
+    {
+        const QString path = fixtures::sineWav(dir_.path(), "drain.wav", 440, 0.3);
+        auto devices = pulseDevices();
+        for (int i = 0; i < 25; ++i) {
+            auto device = devices->open(path);
+            device->play();
+            QTest::qWait(20 + i * 10);
+        }
+        QTest::qWait(400);  // late answers arrive here
+        auto device = devices->open(path);
+        device->play();
+        QTRY_VERIFY_WITH_TIMEOUT(device->position() == device->length(), 5000);
+    }
+
+    // The channel count is checked before it is narrowed to the server's
+    // 8-bit field: 257 channels must not pass as 1.
+    void tooManyChannels()
+    {
+        const QString path = fixtures::writeFile(dir_.path(), "wide.wav", silentWav(257, 100));
+        auto devices = pulseDevices();
+        expectOpenFails(*devices, path, "desteklenmeyen ses biçimi");
+    }
+
+    // A server that accepts and never answers: the play fails with the
+    // server's message within the connection time-out.
+    void hungServerFailsInTime()
+    {
+        const QString path = fixtures::sineWav(dir_.path(), "hung.wav", 440, 0.3);
+        SilentSoundServer silent(dir_.path() + "/hung");
+        const ScopedEnv env("PULSE_SERVER", silent.address());
+        auto devices = pulseDevices();
+        QElapsedTimer clock;
+        clock.start();
+        expectOpenFails(*devices, path, "ses sunucusuna bağlanılamadı");
+        QVERIFY2(clock.elapsed() < 4500, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // The server is killed while a track plays: the player reports it once
+    // and stops; once the server is back, the next play works.
+    void serverKilledDuringPlayback()
+    {
+        const QString path = fixtures::sineWav(dir_.path(), "killed.wav", 440, 3.0);
+        QTemporaryDir serverDir;
+        PrivateSoundServer server(serverDir.path());
+        server.start();
+        const ScopedEnv env("PULSE_SERVER", server.address());
+        FormFixture fixture(pulseDevices());
+        TForm1& form = fixture.form();
+        fixture.addEntries({path});
+        form.ListBox1->SetItemIndex(0);
+        fixture.click(form.SpeedButton1);
+        QTest::qWait(300);
+        server.kill();
+        for (int i = 0; i < 6; ++i) {
+            QTest::qWait(100);
+            fixture.tick();
+        }
+        QVERIFY2(fixture.boxes().errors().size() <= 1, qPrintable(fixture.boxes().errors().join('|')));
+        QTRY_COMPARE(PlayState, Stopped);
+
+        server.start();
+        fixture.click(form.SpeedButton1);
+        QTRY_VERIFY(server.pactl({"list", "short", "sink-inputs"}).count('\n') == 2);  // the keep-alive and ours
+        QTRY_VERIFY(form.MediaPlayer1->Position() > 200);
+        fixture.click(form.SpeedButton2);
+    }
+
+    // Hundreds of transport actions at random moments on short files of
+    // every kind: nothing crashes, hangs or leaks a stream, and the player
+    // still plays afterwards. EZGILIK_STRESS_SEED repeats a run.
+    void randomTransportStress()
+    {
+        const unsigned seed = qEnvironmentVariableIsSet("EZGILIK_STRESS_SEED")
+                                  ? qEnvironmentVariableIntValue("EZGILIK_STRESS_SEED")
+                                  : 20261216u;
+        qInfo("seed %u", seed);
+        const QString d = dir_.path();
+        const QStringList files{
+            fixtures::sineWav(d, "s1.wav", 440, 0.2),
+            fixtures::sineWav(d, "s2.wav", 550, 0.0005),
+            fixtures::mp3From(fixtures::sineWav(d, "s3.wav", 660, 0.3), d + "/s3.mp3"),
+            fixtures::writeFile(d, "s4.mid", midibytes::simpleSong(1)),
+            fixtures::writeFile(d, "s5.rmi", midibytes::rmi(midibytes::simpleSong(1))),
+            d + "/missing.wav",
+        };
+        const int streamsBefore = sinkInputs();
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        {
+            FormFixture fixture(pulseDevices());
+            TForm1& form = fixture.form();
+            fixture.addEntries(files);
+            form.ListBox1->SetItemIndex(0);
+            for (int step = 0; step < 300; ++step) {
+                const int items = form.ListBox1->Items().Count();
+                switch (pick(10)) {
+                case 0: fixture.click(form.SpeedButton1); break;
+                case 1: fixture.click(form.SpeedButton2); break;
+                case 2: fixture.click(form.SpeedButton3); break;
+                case 3: fixture.click(form.SpeedButton5); break;
+                case 4: fixture.click(form.SpeedButton8); break;
+                case 5:
+                    if (items > 0)
+                        fixture.doubleClickEntry(pick(items));
+                    break;
+                case 6:
+                    if (pick(4) == 0) {
+                        fixture.click(form.SpeedButton7);
+                        fixture.addEntries(files);
+                        form.ListBox1->SetItemIndex(pick(static_cast<int>(files.size())));
+                    }
+                    break;
+                default: fixture.tick(); break;
+                }
+                QTest::qWait(pick(120));
+                QVERIFY2(!QTest::currentTestFailed(), qPrintable(QString("seed %1, step %2").arg(seed).arg(step)));
+            }
+            fixture.click(form.SpeedButton2);
+            QCOMPARE(sinkInputs(), streamsBefore);
+
+            // And it still plays.
+            fixture.click(form.SpeedButton7);
+            fixture.addEntries({fixtures::sineWav(d, "after.wav", 440, 0.5)});
+            form.ListBox1->SetItemIndex(0);
+            const int errorsBefore = static_cast<int>(fixture.boxes().errors().size());
+            MonitorRecorder recorder;
+            recorder.start();
+            QTest::qWait(200);
+            fixture.click(form.SpeedButton1);
+            QTRY_VERIFY_WITH_TIMEOUT(form.MediaPlayer1->Position() == form.MediaPlayer1->Length(), 5000);
+            QTest::qWait(200);
+            const QVector<float> recorded = recorder.stop();
+            QCOMPARE(fixture.boxes().errors().size(), errorsBefore);
+            QVERIFY2(qAbs(signal::audibleMs(recorded, 0.1) - 500) <= 60, qPrintable(QString("seed %1").arg(seed)));
+        }
+        QCOMPARE(sinkInputs(), streamsBefore);
     }
 
     // What the program ships with loads the media module at the first open.

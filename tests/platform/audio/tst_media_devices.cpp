@@ -136,6 +136,18 @@ private slots:
         QTest::newRow("rmi chunk overruns the file")
             << fixtures::writeFile(d, "cut.rmi", midibytes::rmi(midibytes::simpleSong(2)).chopped(7))
             << "RIFF bölümünün boyu dosyayı aşıyor";
+        const QByteArray ogg = [&] {
+            QFile f(fixtures::sineWav(d, "whole.ogg", 440, 30.0));
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        // libsndfile opens it but cannot tell its length.
+        QTest::newRow("truncated ogg vorbis")
+            << fixtures::writeFile(d, "cut.ogg", ogg.left(ogg.size() / 2)) << "uzunluğu okunamıyor";
+        QTest::newRow("midi of length 0")
+            << fixtures::writeFile(d, "nothing.mid",
+                                   midibytes::smf(0, 480, {midibytes::track(midibytes::endOfTrack(0))}))
+            << "içinde ses yok";
         QTest::newRow("directory") << d << "bir dosya değil";
         const QString fifo = d + "/pipe.mp3";
         ::mkfifo(QFile::encodeName(fifo).constData(), 0600);

@@ -30,6 +30,13 @@ private slots:
         QTest::newRow("unknown chunk skipped")
             << smf(0, 480, {"XTRA" + QByteArray("\0\0\0\2ab", 6), track(note(0, 60, 480) + endOfTrack(0))}) << 1
             << 500;
+        QList<QByteArray> many;
+        for (int i = 0; i < 130; ++i)
+            many << track(note(0, static_cast<std::uint8_t>(40 + i % 40), 480) + endOfTrack(0));
+        QTest::newRow("130 tracks") << smf(1, 480, many) << 130 << 500;
+        QByteArray wrongCount = smf(1, 480, {track(tempo(0, 500000) + endOfTrack(0)), track(note(0, 60, 960))});
+        wrongCount[11] = 5;  // the header claims five tracks
+        QTest::newRow("header track count differs") << wrongCount << 2 << 1000;
     }
     void length()
     {
@@ -39,8 +46,30 @@ private slots:
         const audio::MidiFile midi = audio::readMidiFile(bytes);
         QCOMPARE(midi.trackCount, tracks);
         QCOMPARE(midi.length.count(), ms);
-        QVERIFY(midi.smf.startsWith("MThd"));
         QVERIFY(audio::looksLikeMidi(bytes));
+        // The synthesizer gets one clean track that reads back the same.
+        QVERIFY(midi.smf.startsWith(QByteArray("MThd\0\0\0\6\0\0\0\1", 12)));
+        const audio::MidiFile again = audio::readMidiFile(midi.smf);
+        QCOMPARE(again.trackCount, 1);
+        QCOMPARE(again.length.count(), ms);
+        QCOMPARE(again.smf, midi.smf);
+    }
+
+    // Tracks merge in time order, the earlier track first at equal times;
+    // running status is written out, and one End-of-Track ends the file at
+    // the latest track's end.
+    void tracksMergeInTimeOrder()
+    {
+        const QByteArray first = QByteArray("\x00\x90\x3C\x40" "\x60\x3C\x00", 7) + endOfTrack(0x20);
+        const QByteArray second = QByteArray("\x60\xC1\x05" "\x00\x91\x40\x40", 7) + endOfTrack(0x40);
+        const audio::MidiFile midi = audio::readMidiFile(smf(1, 96, {track(first), track(second)}));
+        const QByteArray events("\x00\x90\x3C\x40"   // tick 0
+                                "\x60\x90\x3C\x00"   // tick 96, running status written out
+                                "\x00\xC1\x05"        // tick 96, the second track after the first
+                                "\x00\x91\x40\x40"
+                                "\x40\xFF\x2F\x00",  // tick 160: the later track's end
+                                19);
+        QCOMPARE(midi.smf, QByteArray("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x13", 22) + events);
     }
 
     void damaged_data()
@@ -60,6 +89,12 @@ private slots:
                                          << "dosya beklenenden kısa";
         QTest::newRow("running status without status")
             << smf(0, 480, {track(QByteArray("\x00\x3C\x40", 3))}) << "geçersiz MIDI olayı";
+        QTest::newRow("nothing to play") << smf(0, 480, {track(endOfTrack(0))}) << "içinde ses yok";
+        // 30,000 notes at one tick: seconds of work for a synthesizer.
+        QTest::newRow("events too dense")
+            << smf(0, 480, {track(QByteArray("\x00\x90\x3C\x40", 4) + QByteArray("\x00\x3C\x40", 3).repeated(30000) +
+                                  endOfTrack(480))})
+            << "olaylar çalınamayacak kadar sık";
     }
     void damaged()
     {

@@ -4,10 +4,13 @@
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/ttrackbar.h"
 #include "tests/support/scripted_modal_host.h"
+#include "tests/support/sound_servers.h"
 #include "volume/tvolumecontrol.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -60,13 +63,14 @@ private slots:
     {
         pactl({"set-sink-volume", "out", "40%"});
         TVolumeControl control(nullptr, mixer::createPulseVolumeDevices());
-        QCOMPARE(control.DeviceID(1), 0);
+        // The connection is made in the background: a later tick finds it.
+        QTRY_COMPARE(control.DeviceID(1), 0);
         QCOMPARE(control.DeviceID(0), -1);
         QCOMPARE(control.DeviceID(2), -1);
         TTrackBar bar;
         bar.SetPosition(57);
         control.SetWaveTrackBar(&bar);
-        QCOMPARE(bar.Position(), 102);  // 40 % of 255
+        QTRY_COMPARE(bar.Position(), 102);  // 40 % of 255
 
         bar.setValue(200);  // the user moves the slider
         QTRY_COMPARE(sinkVolumes(), (QList<int>{51201, 51201}));
@@ -94,8 +98,56 @@ private slots:
     void shippedDevicesFindTheSink()
     {
         auto devices = mixer::createSystemVolumeDevices();
-        QCOMPARE(devices->deviceCount(mixer::DeviceKind::Wave), 1);
+        QTRY_COMPARE(devices->deviceCount(mixer::DeviceKind::Wave), 1);
         QVERIFY(devices->supportsVolume(mixer::DeviceKind::Wave, 0));
+    }
+
+    // The server is killed and started again: the slider shows nothing
+    // meanwhile, then follows the new server's sink and writes to it,
+    // without a new component.
+    void followsTheServerThatCameBack()
+    {
+        QTemporaryDir dir;
+        PrivateSoundServer server(dir.path());
+        server.start();
+        const ScopedEnv env("PULSE_SERVER", server.address());
+        server.pactl({"set-sink-volume", "out", "40%"});
+        TVolumeControl control(nullptr, mixer::createPulseVolumeDevices());
+        TTrackBar bar;
+        control.SetWaveTrackBar(&bar);
+        QTRY_COMPARE(bar.Position(), 102);
+
+        server.kill();
+        QTRY_COMPARE_WITH_TIMEOUT(bar.Position(), 0, 3000);
+        server.start();
+        QTRY_COMPARE_WITH_TIMEOUT(bar.Position(), 255, 5000);  // the new sink at 100 %
+        server.pactl({"set-sink-volume", "out", "60%"});
+        QTRY_COMPARE(bar.Position(), 153);
+        bar.setValue(200);
+        QTRY_VERIFY(server.pactl({"get-sink-volume", "out"}).contains("51201"));
+    }
+
+    // A server that accepts and never answers: making the devices, binding
+    // the slider, moving it and destroying it all return at once.
+    void hungServerNeverBlocks()
+    {
+        QTemporaryDir dir;
+        SilentSoundServer silent(dir.path() + "/native");
+        const ScopedEnv env("PULSE_SERVER", silent.address());
+        QElapsedTimer clock;
+        clock.start();
+        {
+            auto shipped = mixer::createSystemVolumeDevices();
+            TVolumeControl control(nullptr, mixer::createPulseVolumeDevices());
+            TTrackBar bar;
+            control.SetWaveTrackBar(&bar);
+            bar.setValue(100);
+            QTest::qWait(600);  // a tick runs
+            QCOMPARE(control.DeviceID(1), -1);
+            QCOMPARE(bar.Position(), 0);
+            QCOMPARE(shipped->deviceCount(mixer::DeviceKind::Wave), 0);
+        }
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
     }
 
 private:
