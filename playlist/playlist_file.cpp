@@ -1,5 +1,6 @@
 #include "playlist/playlist_file.h"
 
+#include "platform/text/display_path.h"
 #include "platform/toolkit/errors.h"
 
 #include <QFile>
@@ -62,12 +63,12 @@ QString systemMessage(int error)
 
 [[noreturn]] void cannotCreate(const QString& path, int error)
 {
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, systemMessage(error)));
+    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(displayPath(path), systemMessage(error)));
 }
 
 [[noreturn]] void cannotOpen(const QString& path, const QString& cause)
 {
-    throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, cause));
+    throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(displayPath(path), cause));
 }
 
 bool writeAll(int fd, const QByteArray& bytes)
@@ -100,7 +101,8 @@ QString decodePlaylistLine(QByteArrayView line)
 {
     if (isAscii(line))
         return QString::fromLatin1(line);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A byte-order mark is text like any other: kept where it stands.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8(line);
     if (!utf8.hasError())
         return text;
@@ -170,6 +172,8 @@ QByteArray readPlaylistFile(const QString& path)
         cannotOpen(path, systemMessage(EISDIR));
     if (!S_ISREG(info.st_mode))
         cannotOpen(path, QStringLiteral("Not a regular file"));
+    if (info.st_size > kMaxPlaylistBytes)
+        cannotOpen(path, QStringLiteral("Müzik listesi dosyası %1 MB'tan büyük").arg(kMaxPlaylistBytes >> 20));
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         cannotOpen(path, systemMessage(errno));

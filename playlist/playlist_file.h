@@ -24,5 +24,11 @@ QString decodePlaylistLine(QByteArrayView line);
 // "Cannot create file "%s". %s" or EWriteError "Stream write error".
 void writePlaylistFile(const QString& path, const QByteArray& bytes);
 
-// Reads the whole file. Raises EFOpenError "Cannot open file "%s". %s".
+// The largest playlist file that is read: a million entries of usual
+// length take about 60 MB.
+inline constexpr qint64 kMaxPlaylistBytes = qint64(100) << 20;
+
+// Reads the whole file. Raises EFOpenError "Cannot open file "%s". %s",
+// also for a file above kMaxPlaylistBytes. A very long path is shortened in
+// its middle in the message.
 QByteArray readPlaylistFile(const QString& path);

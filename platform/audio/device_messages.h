@@ -4,7 +4,8 @@
 
 #include <QString>
 
-// The device layer's messages. Each names the file and the cause.
+// The device layer's messages. Each names the file (a very long path
+// shortened in its middle) and the cause.
 namespace audio::messages {
 
 QString notFound(const QString& path);

@@ -41,8 +41,11 @@ private slots:
         QTest::newRow("last line without a line end") << QByteArray("a\r\nb") << QStringList{"a", "b"};
         QTest::newRow("blanks are kept") << QByteArray("  a b \t\r\n") << QStringList{"  a b \t"};
         QTest::newRow("NUL ends the text") << QByteArray("a\r\nb\0c\r\nd", 10) << QStringList{"a", "b"};
+        const QString mark(QChar(0xFEFF));
         QTest::newRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBF/m/a.mp3\r\n")
-                                              << QStringList{"\uFEFF/m/a.mp3"};
+                                              << QStringList{mark + "/m/a.mp3"};
+        QTest::newRow("byte-order mark at a later line's start")
+            << QByteArray("/m/a.mp3\r\n\xEF\xBB\xBF/m/b.mp3") << QStringList{"/m/a.mp3", mark + "/m/b.mp3"};
         QTest::newRow("16-bit text ends at its first zero byte") << QByteArray("\xFF\xFE/\0m\0", 6)
                                                                  << QStringList{"ÿş/"};  // not UTF-8: Windows-1254
         QTest::newRow("UTF-8 Turkish letters") << QByteArray("/müzik/Şarkı.mp3\r\n")
@@ -140,6 +143,13 @@ private slots:
             << false << d + "/klasor.ml" << QString("Cannot open file \"%1/klasor.ml\". Is a directory.").arg(d);
         QTest::newRow("open a pipe")
             << false << d + "/boru.ml" << QString("Cannot open file \"%1/boru.ml\". Not a regular file.").arg(d);
+        QFile big(d + "/buyuk.ml");  // sparse: no disk space taken
+        big.open(QIODevice::WriteOnly);
+        big.resize(kMaxPlaylistBytes + 1);
+        big.close();
+        QTest::newRow("open a file above the size limit")
+            << false << d + "/buyuk.ml"
+            << QString("Cannot open file \"%1/buyuk.ml\". Müzik listesi dosyası 100 MB'tan büyük.").arg(d);
         QTest::newRow("save into a missing folder")
             << true << d + "/yok/liste"
             << QString("Cannot create file \"%1/yok/liste.ml\". No such file or directory.").arg(d);
@@ -161,6 +171,22 @@ private slots:
         QCOMPARE(fixture.entries(), (QStringList{"a", "b"}));
         QCOMPARE(fixture.form().ListBox1->ItemIndex(), 1);
         QCOMPARE(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::System), before);
+    }
+
+    // A path of 100,000 characters: the message keeps the path's start and
+    // end and stays short enough to read.
+    void longPathIsShortenedInTheMessage()
+    {
+        const QString path = "/" + QString("çok-uzun-klasör-adı/").repeated(5000) + "son.ml";
+        FormFixture fixture;
+        fixture.boxes().queueFileAnswer(path);
+        fixture.click(fixture.form().SpeedButton14);
+        QCOMPARE(fixture.boxes().errors().size(), 1);
+        const QString shown = fixture.boxes().errors().first();
+        QVERIFY2(shown.size() < 250, qPrintable(shown));
+        QVERIFY2(shown.startsWith("Cannot open file \"" + path.left(60)), qPrintable(shown));
+        QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+        QVERIFY2(shown.contains(path.right(60) + "\"."), qPrintable(shown));
     }
 
     // A write that fails part-way (a full disk, here a file size limit)
