@@ -4,8 +4,7 @@
 
 namespace audio {
 
-DecodedDevice::DecodedDevice(std::unique_ptr<Output> output, std::int64_t totalFrames, int rate)
-    : output_(std::move(output)), totalFrames_(totalFrames), rate_(rate)
+DecodedDevice::DecodedDevice(std::unique_ptr<Output> output, int rate) : output_(std::move(output)), rate_(rate)
 {
 }
 
@@ -36,14 +35,14 @@ DecodedDevice::Mode DecodedDevice::mode() const
 
 std::chrono::milliseconds DecodedDevice::length() const
 {
-    return framesToTime(totalFrames_);
+    return framesToTime(output_->totalFrames());
 }
 
 std::chrono::milliseconds DecodedDevice::position() const
 {
     if (output_->finished())
         return length();
-    return framesToTime(std::min(output_->playedFrames(), totalFrames_));
+    return framesToTime(std::min(output_->playedFrames(), output_->totalFrames()));
 }
 
 std::chrono::milliseconds DecodedDevice::framesToTime(std::int64_t frames) const

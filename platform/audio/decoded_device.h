@@ -13,7 +13,7 @@ namespace audio {
 // once the output has played everything.
 class DecodedDevice : public MediaDevice {
 public:
-    DecodedDevice(std::unique_ptr<Output> output, std::int64_t totalFrames, int rate);
+    DecodedDevice(std::unique_ptr<Output> output, int rate);
 
     void play() override;
     void pause() override;
@@ -26,7 +26,6 @@ private:
     std::chrono::milliseconds framesToTime(std::int64_t frames) const;
 
     std::unique_ptr<Output> output_;
-    std::int64_t totalFrames_;
     int rate_;
     Mode mode_ = Mode::Stopped;
 };

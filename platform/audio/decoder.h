@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <climits>
@@ -30,13 +31,15 @@ struct AudioFormat {
 };
 
 // Reads one file as interleaved 32-bit float frames. After construction the
-// format and the total are fixed; read() is called from the output's thread
-// only, never concurrently.
+// format is fixed; read() is called from the output's render thread only,
+// never concurrently.
 class Decoder {
 public:
     virtual ~Decoder() = default;
     virtual AudioFormat format() const = 0;
-    // The exact number of frames read() delivers before its end.
+    // The exact number of frames read() delivers before its end. Callable
+    // from any thread; a decoder that finds its exact length in the
+    // background may correct it once, seconds after opening.
     virtual std::int64_t totalFrames() const = 0;
     // Fills up to `frames` frames; returns how many, 0 at the end. A file
     // that turns out damaged part-way ends there.
@@ -55,12 +58,15 @@ public:
     std::size_t read(float* out, std::size_t frames) final;
 
 protected:
+    // The exact length, found after the decoder was made; from any thread.
+    void correctTotalFrames(std::int64_t frames) { totalFrames_ = frames; }
+
     // Decodes up to `frames` frames into `out`; returns how many it could.
     virtual std::size_t decode(float* out, std::size_t frames) = 0;
 
 private:
     AudioFormat format_;
-    std::int64_t totalFrames_;
+    std::atomic<std::int64_t> totalFrames_;
     std::int64_t delivered_ = 0;
 };
 

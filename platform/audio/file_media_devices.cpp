@@ -115,9 +115,8 @@ std::unique_ptr<MediaDevice> FileMediaDevices::open(const QString& path)
         break;
     }
     }
-    const std::int64_t frames = decoder->totalFrames();
     const int rate = decoder->format().rate;
-    return std::make_unique<DecodedDevice>(sink_->open(std::move(decoder), path), frames, rate);
+    return std::make_unique<DecodedDevice>(sink_->open(std::move(decoder), path), rate);
 }
 
 std::unique_ptr<MediaDeviceFactory> createFileMediaDevices()

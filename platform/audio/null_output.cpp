@@ -40,6 +40,7 @@ public:
         running_ = false;
     }
     std::int64_t playedFrames() const override { return played_; }
+    std::int64_t totalFrames() const override { return decoder_->totalFrames(); }
     bool finished() const override { return finished_; }
 
 private:

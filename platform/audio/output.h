@@ -21,6 +21,8 @@ public:
     virtual void pause() = 0;
     // The frames that have reached the listener so far.
     virtual std::int64_t playedFrames() const = 0;
+    // The decoder's total, as it knows it now.
+    virtual std::int64_t totalFrames() const = 0;
     // True once every frame of the decoder has been played.
     virtual bool finished() const = 0;
 };

@@ -57,7 +57,6 @@ public:
     PulseOutput(std::shared_ptr<PulseConnection> connection, std::unique_ptr<Decoder> decoder, const QString& path)
         : connection_(std::move(connection)),
           decoder_(std::move(decoder)),
-          totalFrames_(decoder_->totalFrames()),
           ring_(kRingFrames, std::max(decoder_->format().channels, 1))
     {
         const AudioFormat format = decoder_->format();
@@ -118,7 +117,7 @@ public:
     std::int64_t playedFrames() const override
     {
         if (finished_)
-            return totalFrames_;
+            return totalFrames();
         LoopLock lock(connection_->loop());
         pa_usec_t usec = 0;
         if (!stream_ || pa_stream_get_time(stream_, &usec) < 0)
@@ -127,6 +126,7 @@ public:
         return std::min(frames, written_.load());
     }
 
+    std::int64_t totalFrames() const override { return decoder_->totalFrames(); }
     bool finished() const override { return finished_; }
 
 private:
@@ -259,7 +259,6 @@ private:
 
     std::shared_ptr<PulseConnection> connection_;
     std::unique_ptr<Decoder> decoder_;
-    const std::int64_t totalFrames_;
     std::size_t frameBytes_ = 0;
     int rate_ = 0;
 

@@ -13,6 +13,8 @@
 #include "tests/support/midi_bytes.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <cmath>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +84,31 @@ private slots:
         device->resume();
         QTRY_COMPARE_WITH_TIMEOUT(device->position(), device->length(), 3000);
         QCOMPARE(device->mode(), audio::MediaDevice::Mode::Stopped);
+    }
+
+    // A large MP3 without a length header opens at once on an estimate;
+    // its frames are counted in the background and the length becomes
+    // exact. Here 400 copies of a VBR piece, whose first frame misleads the
+    // estimate.
+    void largeMp3WithoutHeaderGetsItsExactLength()
+    {
+        const QString unitWav = dir_.path() + "/unit.wav";
+        QProcess::execute("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", unitWav, "synth", "1", "sine", "440",
+                                  "vol", "0.5", "pad", "0", "1"});
+        const QString unitMp3 = dir_.path() + "/unit.mp3";
+        QProcess::execute("lame", {"--quiet", "-t", "-V", "0", unitWav, unitMp3});
+        QFile unit(unitMp3);
+        QVERIFY(unit.open(QIODevice::ReadOnly));
+        const QByteArray big = unit.readAll().repeated(400);
+        const QString path = fixtures::writeFile(dir_.path(), "big.mp3", big);
+
+        auto devices = nullDevices();
+        const auto unitMs = devices->open(unitMp3)->length().count();
+        const std::int64_t unitFrames = std::llround(unitMs * 44.1 / 1152) * 1152;
+        const auto exact = std::chrono::milliseconds(400 * unitFrames * 1000 / 44100);
+        auto device = devices->open(path);
+        QVERIFY2(device->length() != exact, "the estimate was already exact: the case shows nothing");
+        QTRY_COMPARE_WITH_TIMEOUT(device->length(), exact, 10000);
     }
 
     void missingSoundFontNamesThePackage()
