@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Writes a dense 3-minute MIDI file: 16 channels, each with a chord of N
-notes (default 1) on every eighth note at 120 beats per minute.
-Usage: dense_midi.py OUT.mid [N]"""
+"""Writes a dense MIDI file, 3 minutes unless SECONDS says otherwise: 16
+channels, each with a chord of N notes (default 1) on every eighth note at
+120 beats per minute.
+Usage: dense_midi.py OUT.mid [N [SECONDS]]"""
 import struct
 import sys
 
@@ -23,7 +24,8 @@ for ch in range(16):
     if ch != 9:
         # pianos, mallets, guitars, basses and strings in turn
         events += b"\x00" + bytes([0xC0 | ch, [0, 11, 24, 33, 48, 1, 12, 25][ch % 8]])
-steps = 180 * 4  # 180 s at two eighths per 0.5 s beat
+seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 180
+steps = max(1, int(seconds * 4))  # two eighths per 0.5 s beat
 for step in range(steps):
     on = bytearray()
     off = bytearray()

@@ -6,6 +6,12 @@
 //   playback_bench render FILE          renders a MIDI file; prints times real time
 //   playback_bench latency FILE         from Play to the first audio the sink
 //                                       played, over several runs
+//   playback_bench open FILE            the time an open takes on the calling
+//                                       (the window's) thread
+//   playback_bench soak N FILE...       N track transitions through the real
+//                                       window: the end-of-track advance and
+//                                       double clicks; prints resident memory,
+//                                       open descriptors and threads every 100
 
 #include "app/unit1.h"
 #include "platform/audio/file_media_devices.h"
@@ -18,11 +24,14 @@
 #include "platform/toolkit/modal_host.h"
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/tspeedbutton.h"
+#include "playback/tmediaplayer.h"
 #include "ui/main_window/tform1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <cstdio>
 #include <sys/resource.h>
@@ -131,6 +140,76 @@ int latency(const QString& file)
     return 0;
 }
 
+int open(const QString& file)
+{
+    auto devices = audio::createFileMediaDevices();
+    std::vector<double> times;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        auto device = devices->open(file);
+        times.push_back(clock.nsecsElapsed() / 1e6);
+        if (run == 0)
+            std::printf("open: length at open %lld ms\n", static_cast<long long>(device->length().count()));
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("open: %s: median %.1f ms (min %.1f, max %.1f, %zu runs)\n", qPrintable(QFileInfo(file).fileName()),
+                times[times.size() / 2], times.front(), times.back(), times.size());
+    return 0;
+}
+
+int countEntries(const char* folder)
+{
+    return static_cast<int>(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+int soak(int transitions, const QStringList& files)
+{
+    TApplication application;
+    application.SetModalHost(std::make_unique<AnsweringHost>());
+    application.SetTitle(ProductTitle);
+    TForm1 form(audio::createSystemMediaDevices(), mixer::createSystemVolumeDevices());
+    application.SetMainForm(&form);
+    form.show();
+    for (const QString& file : files)
+        form.ListBox1->Items().Append(file);
+    form.ListBox1->SetItemIndex(0);
+    form.SpeedButton1->click();
+
+    auto report = [](int done) {
+        std::printf("soak: %4d transitions: resident %.1f MB, %d descriptors, %d threads\n", done, residentMb(),
+                    countEntries("/proc/self/fd"), countEntries("/proc/self/task"));
+        std::fflush(stdout);
+    };
+    report(0);
+    QString playing = form.MediaPlayer1->FileName();
+    int done = 0;
+    int opens = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (done < transitions) {
+        // Every third transition is a double click on another entry, the
+        // rest the tick's advance at the end of a track.
+        if (done % 3 == 2) {
+            const int next = (form.ListBox1->ItemIndex() + 2) % form.ListBox1->Items().Count();
+            form.ListBox1->SetItemIndex(next);
+            Application->HandleEvent([&] { form.ListBox1DblClick(form.ListBox1); });
+            ++opens;
+        } else {
+            QTest::qWait(20);
+        }
+        if (form.MediaPlayer1->FileName() != playing || opens > 0) {
+            playing = form.MediaPlayer1->FileName();
+            opens = 0;
+            ++done;
+            if (done % 100 == 0)
+                report(done);
+        }
+    }
+    std::printf("soak: %d transitions in %.0f s\n", done, clock.elapsed() / 1000.0);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -145,6 +224,11 @@ int main(int argc, char** argv)
         return render(args[2]);
     if (args.size() >= 3 && args[1] == "latency")
         return latency(args[2]);
-    std::fprintf(stderr, "usage: playback_bench play FILE SECONDS | decode FILE | render FILE | latency FILE\n");
+    if (args.size() >= 3 && args[1] == "open")
+        return open(args[2]);
+    if (args.size() >= 4 && args[1] == "soak")
+        return soak(args[2].toInt(), args.mid(3));
+    std::fprintf(stderr, "usage: playback_bench play FILE SECONDS | decode FILE | render FILE | latency FILE | "
+                         "open FILE | soak N FILE...\n");
     return 2;
 }

@@ -230,6 +230,41 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(device->position() == device->length(), 5000);
     }
 
+    // The synthesizer renders on a thread of its own, ahead of the server:
+    // a file whose every block is heavy to render (19,000 notes struck at
+    // once, just under the density the reader accepts) never makes the
+    // window's calls wait.
+    void heavyRenderNeverBlocksTheWindow()
+    {
+        QByteArray chord;
+        for (int i = 0; i < 19000; ++i)
+            chord += QByteArray("\x00\x90", 2) + char(36 + i % 48) + char(1 + i % 100);
+        const QString path = fixtures::writeFile(
+            dir_.path(), "heavy.mid", midibytes::smf(0, 480, {midibytes::track(chord + midibytes::endOfTrack(1920))}));
+        auto devices = pulseDevices();
+        QElapsedTimer clock;
+        clock.start();
+        auto device = devices->open(path);
+        device->play();
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));  // the SoundFont loads
+        clock.restart();
+        qint64 slowest = 0;
+        while (clock.elapsed() < 2500) {
+            QElapsedTimer call;
+            call.start();
+            device->position();
+            device->mode();
+            slowest = std::max(slowest, call.elapsed());
+            QTest::qWait(20);
+        }
+        QVERIFY2(slowest < 150, qPrintable(QString::number(slowest)));
+        // Closing waits for one block at most.
+        QElapsedTimer closing;
+        closing.start();
+        device.reset();
+        QVERIFY2(closing.elapsed() < 1000, qPrintable(QString::number(closing.elapsed())));
+    }
+
     // The channel count is checked before it is narrowed to the server's
     // 8-bit field: 257 channels must not pass as 1.
     void tooManyChannels()
