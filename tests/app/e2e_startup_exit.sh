@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Starts the real program under Xvfb twice: the start-up message captioned
+# Starts the real program under Xvfb: the start-up message captioned
 # "Ezgilik" must be mapped before the main window, and the program must end
 # with exit code 0, once from the exit button and once from the close box.
+# A third run has a sound server that accepts and never answers: the
+# start-up message must still come at once.
 set -euo pipefail
 program="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -32,10 +34,19 @@ message_shown() { ezgilik_windows | grep -qv '^322x586$'; }
 main_shown() { ezgilik_windows | grep -qx '322x586'; }
 main_window_id() { xwininfo -root -children | grep '"Ezgilik"' | grep '322x586' | awk '{print $1}'; }
 
-run_once() {  # run_once exit|close
+now_ms() { date +%s%3N; }
+
+run_once() {  # run_once exit|close [MAX_MS before the start-up message]
+    local started
+    started=$(now_ms)
     "$program" &
     local pid=$!
     wait_for "the start-up message" message_shown
+    local took=$(($(now_ms) - started))
+    if [ -n "${2:-}" ] && [ "$took" -gt "$2" ]; then
+        echo "FAIL: the start-up message took $took ms (at most $2)" >&2
+        kill "$pid"; return 1
+    fi
     if main_shown; then
         echo "FAIL: the main window was shown before the start-up message was confirmed" >&2
         kill "$pid"; return 1
@@ -71,3 +82,14 @@ run_once() {  # run_once exit|close
 
 run_once exit
 run_once close
+
+hung="$XDG_RUNTIME_DIR/hung-server"
+/usr/bin/python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(64)
+time.sleep(600)' "$hung" &
+hung_pid=$!
+trap 'kill $hung_pid 2>/dev/null; rm -rf "$XDG_RUNTIME_DIR"' EXIT
+for _ in $(seq 1 100); do [ -S "$hung" ] && break; sleep 0.05; done
+PULSE_SERVER="unix:$hung" run_once exit 1500
