@@ -174,14 +174,20 @@ int soak(int transitions, const QStringList& files)
     for (const QString& file : files)
         form.ListBox1->Items().Append(file);
     form.ListBox1->SetItemIndex(0);
-    form.SpeedButton1->click();
 
-    auto report = [](int done) {
-        std::printf("soak: %4d transitions: resident %.1f MB, %d descriptors, %d threads\n", done, residentMb(),
-                    countEntries("/proc/self/fd"), countEntries("/proc/self/task"));
+    auto report = [](const QString& when) {
+        std::printf("soak: %-22s resident %.1f MB, %d descriptors, %d threads\n", qPrintable(when + ':'),
+                    residentMb(), countEntries("/proc/self/fd"), countEntries("/proc/self/task"));
         std::fflush(stdout);
     };
-    report(0);
+    // At rest: the window shown, the volume devices connected, nothing open.
+    QTest::qWait(1000);
+    report("at rest before");
+    form.SpeedButton1->click();
+    QTest::qWait(100);
+    // While playing, a track's render thread runs until its decoder ends,
+    // so the thread count at a transition is one more or less.
+    report("0 transitions");
     QString playing = form.MediaPlayer1->FileName();
     int done = 0;
     int opens = 0;
@@ -203,10 +209,13 @@ int soak(int transitions, const QStringList& files)
             opens = 0;
             ++done;
             if (done % 100 == 0)
-                report(done);
+                report(QString("%1 transitions").arg(done));
         }
     }
     std::printf("soak: %d transitions in %.0f s\n", done, clock.elapsed() / 1000.0);
+    form.SpeedButton2->click();
+    QTest::qWait(1000);
+    report("at rest after");
     return 0;
 }
 

@@ -44,7 +44,7 @@ QString noSoundFont(const QString& path)
 QString noSoundServer(const QString& path, const QString& cause)
 {
     return QStringLiteral("\"%1\" çalınamıyor: ses sunucusuna bağlanılamadı (%2); "
-                          "PulseAudio ya da PipeWire çalışıyor mu?")
+                          "PulseAudio ya da PipeWire çalışmıyor")
         .arg(displayPath(path), cause);
 }
 

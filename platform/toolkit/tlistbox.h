@@ -39,6 +39,9 @@ private:
 // A single-selection list box with the toolkit's semantics: selecting an index
 // outside the list is no error and leaves nothing selected; reading an entry
 // outside the list raises; a double click anywhere in it raises OnDblClick.
+// The user's clicks and keys always select an entry: none of them (Ctrl with
+// a click or Space, a click below the entries) leaves the list without a
+// selection once it has one.
 class TListBox : public QListView {
     Q_OBJECT
 public:
@@ -60,6 +63,8 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
 
 private:
     TListItems items_;

@@ -2,12 +2,29 @@
 
 #include "platform/toolkit/application.h"
 
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionSlider>
+
 #include <algorithm>
 
-TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent)
+namespace {
+
+// A held press pages on after this pause, at this pace.
+constexpr int kRepeatDelayMs = 500;
+constexpr int kRepeatMs = 50;
+
+}  // namespace
+
+TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent), pageRepeat_(new QTimer(this))
 {
     setRange(0, 10);
     setPageStep(2);
+    connect(pageRepeat_, &QTimer::timeout, this, [this] {
+        pageRepeat_->setInterval(kRepeatMs);
+        if (!pageTowardPress())
+            pageRepeat_->stop();
+    });
     connect(this, &QSlider::valueChanged, this, [this] {
         if (!byCode_)
             userChange();
@@ -59,4 +76,89 @@ void TTrackBar::userChange()
 {
     if (OnChange)
         Application->HandleEvent([this] { OnChange(this); });
+}
+
+QColor TTrackBar::tickColour() const
+{
+    // The middle of the groove's shading.
+    return palette().color(QPalette::Button).darker(110);
+}
+
+void TTrackBar::paintEvent(QPaintEvent* event)
+{
+    QSlider::paintEvent(event);
+    if (tickPosition() == NoTicks)
+        return;
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const QRect handle = handleRect();
+    const bool horizontal = orientation() == Qt::Horizontal;
+    const int handleLength = horizontal ? handle.width() : handle.height();
+    const int span = (horizontal ? groove.width() : groove.height()) - handleLength;
+    const int start = (horizontal ? groove.left() : groove.top()) + handleLength / 2;
+    const int interval = std::max(1, tickInterval() > 0 ? tickInterval() : pageStep());
+    QPainter painter(this);
+    painter.setPen(tickColour());
+    for (int v = minimum(); v <= maximum(); v += interval) {
+        const int at = start + QStyle::sliderPositionFromValue(minimum(), maximum(), v, span, !horizontal);
+        const int length = v == minimum() || v + interval > maximum() ? 4 : 3;
+        if (horizontal) {
+            if (tickPosition() & TicksBelow)
+                painter.drawLine(at, groove.bottom() + 3, at, groove.bottom() + 2 + length);
+            if (tickPosition() & TicksAbove)
+                painter.drawLine(at, groove.top() - 3, at, groove.top() - 2 - length);
+        } else {
+            if (tickPosition() & TicksRight)
+                painter.drawLine(groove.right() + 3, at, groove.right() + 2 + length, at);
+            if (tickPosition() & TicksLeft)
+                painter.drawLine(groove.left() - 3, at, groove.left() - 2 - length, at);
+        }
+    }
+}
+
+QRect TTrackBar::handleRect() const
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+}
+
+void TTrackBar::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || handleRect().contains(event->position().toPoint())) {
+        QSlider::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    pressedAt_ = event->position().toPoint();
+    paging_ = true;
+    setSliderDown(false);
+    if (pageTowardPress())
+        pageRepeat_->start(kRepeatDelayMs);
+}
+
+void TTrackBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!paging_) {
+        QSlider::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    paging_ = false;
+    pageRepeat_->stop();
+    userChange();  // the end of the scroll, as after a drag
+}
+
+bool TTrackBar::pageTowardPress()
+{
+    const QRect handle = handleRect();
+    if (handle.contains(pressedAt_))
+        return false;
+    const bool horizontal = orientation() == Qt::Horizontal;
+    // Higher values lie right on a horizontal bar and up on a vertical one.
+    const bool towardMax = horizontal ? pressedAt_.x() > handle.center().x() : pressedAt_.y() < handle.center().y();
+    const int before = value();
+    triggerAction(towardMax != invertedAppearance() ? SliderPageStepAdd : SliderPageStepSub);
+    return value() != before;
 }

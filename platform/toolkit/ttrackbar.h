@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QColor>
 #include <QSlider>
+#include <QTimer>
 #include <functional>
 
 // A track bar with the toolkit's semantics. OnChange is raised for every
 // step the user scrolls, also one that leaves the position as it was (the end
-// of a drag), and for a change by code only when the position differs. Setting
-// Max below Min is ignored; Position clamps into [Min, Max].
+// of a drag or of a page click), and for a change by code only when the
+// position differs. Setting Max below Min is ignored; Position clamps into
+// [Min, Max]. A press anywhere outside the thumb moves it a page toward the
+// press, and on while held until the thumb reaches it. Tick marks are drawn
+// in the groove's colour, so they show on any background.
 class TTrackBar : public QSlider {
     Q_OBJECT
 public:
@@ -26,8 +31,22 @@ public:
 
     std::function<void(QObject* sender)> OnChange;
 
+    // The tick marks' colour.
+    QColor tickColour() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
     void userChange();
+    QRect handleRect() const;
+    // One page toward the press; false once the thumb covers it.
+    bool pageTowardPress();
 
     bool byCode_ = false;
+    QTimer* pageRepeat_;
+    QPoint pressedAt_;
+    bool paging_ = false;
 };

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWidget>
 
 class TstToolkit : public QObject {
     Q_OBJECT
@@ -83,6 +84,61 @@ private slots:
                 QCOMPARE(e.Message(), QString("List index out of bounds (%1)").arg(index));
             }
         }
+    }
+
+    // Once an entry is selected, nothing the user does leaves none.
+    void listBoxUserKeepsASelection()
+    {
+        TListBox list;
+        list.resize(200, 200);
+        for (const char* entry : {"a", "b", "c"})
+            list.Items().Append(entry);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QPoint second = list.visualRect(list.Items().index(1)).center();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, second);
+        QCOMPARE(list.ItemIndex(), 1);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, second);
+        QCOMPARE(list.ItemIndex(), 1);
+        QTest::keyClick(&list, Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(list.ItemIndex(), 1);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(100, 190));  // below the entries
+        QCOMPARE(list.ItemIndex(), 1);
+        QTest::keyClick(&list, Qt::Key_Down);
+        QCOMPARE(list.ItemIndex(), 2);
+        list.SetItemIndex(-1);  // the program still can
+        QCOMPARE(list.ItemIndex(), -1);
+    }
+
+    // A press outside the thumb, on the groove or the tick area below it,
+    // moves a page toward the press, on while held until the thumb reaches
+    // it; the release raises OnChange once more, as the end of a drag does.
+    void trackBarPagesTowardAPress()
+    {
+        QWidget window;
+        TTrackBar bar(&window);
+        bar.setGeometry(0, 0, 234, 22);
+        bar.setTickPosition(QSlider::TicksBelow);
+        bar.SetMax(255);
+        bar.setPageStep(10);
+        bar.SetPosition(57);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int changes = 0;
+        bar.OnChange = [&](QObject*) { ++changes; };
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(220, 18));  // the tick area, right of the thumb
+        QCOMPARE(bar.Position(), 67);
+        QCOMPARE(changes, 2);  // the step and the release
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(2, 6));  // the groove, left of the thumb
+        QCOMPARE(bar.Position(), 57);
+
+        QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(230, 6));
+        QTest::qWait(1500);  // held: on to the press, not past it
+        QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(230, 6));
+        QVERIFY2(bar.Position() >= 235, qPrintable(QString::number(bar.Position())));
+        const int reached = bar.Position();
+        QTest::qWait(200);
+        QCOMPARE(bar.Position(), reached);
     }
 
     void listBoxLoadsUnderSuspendedRedrawAsOneReset()

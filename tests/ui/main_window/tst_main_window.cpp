@@ -205,6 +205,30 @@ private slots:
                  qPrintable(disabled.name()));
     }
 
+    // The volume slider's tick marks, one per step below the track, show on
+    // the black window in the groove's colour across the slider's width;
+    // the progress bar has none.
+    void volumeTicksAreVisible()
+    {
+        FormFixture fixture;
+        TForm1& form = fixture.form();
+        form.show();
+        const QImage volume = form.TrackBar3->grab().toImage();
+        const QColor tick = form.TrackBar3->tickColour();
+        QVERIFY(!near(tick, QColor(0, 0, 0)));
+        int columns = 0;
+        for (int x = 0; x < volume.width(); ++x) {
+            bool found = false;
+            for (int y = volume.height() / 2; y < volume.height(); ++y)  // below the groove
+                found = found || near(volume.pixelColor(x, y), tick);
+            columns += found;
+        }
+        QVERIFY2(columns > volume.width() * 8 / 10, qPrintable(QString::number(columns)));
+        const QImage progress = form.TrackBar4->grab().toImage();
+        for (int x = 0; x < progress.width(); ++x)
+            QVERIFY(!near(progress.pixelColor(x, progress.height() - 2), tick));
+    }
+
     void ampersandInTheTitleUnderlinesTheNextLetter()
     {
         FormFixture fixture;
