@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <queue>
 #include <vector>
 
@@ -233,102 +234,128 @@ std::uint64_t scanTrack(const TrackBytes& bytes, std::vector<Tempo>& tempos)
     return endTick;
 }
 
-// Refuses a file with more events in one second of playing time than a
-// synthesizer renders in real time.
-void checkDensity(const std::vector<TrackBytes>& tracks, std::uint16_t division, const std::vector<Tempo>& tempos,
-                  std::int64_t lengthMs)
-{
-    std::vector<std::uint32_t> perSecond(static_cast<std::size_t>(lengthMs / 1000 + 1), 0);
-    for (const TrackBytes& bytes : tracks) {
-        TrackCursor cursor(bytes.begin, bytes.size);
-        Clock clock(division, tempos);
-        Event event;
-        while (cursor.next(event)) {
-            const auto second = std::min(static_cast<std::size_t>(clock.us(event.tick) / 1e6L), perSecond.size() - 1);
-            if (++perSecond[second] > static_cast<std::uint32_t>(kMaxEventsPerSecond))
-                throw MidiFormatError(QStringLiteral("olaylar çalınamayacak kadar sık"));
-        }
+// Writes the rebuilt file into a buffer sized for the worst case: an event
+// grows by at most half (running status written out), the header and the
+// closing End-of-Track are added.
+class SmfWriter {
+public:
+    explicit SmfWriter(std::size_t trackBytes)
+        : bytes_(static_cast<qsizetype>(22 + trackBytes + trackBytes / 2 + 8), Qt::Uninitialized),
+          at_(bytes_.data() + 22)
+    {
     }
-}
 
-void appendVlq(QByteArray& out, std::uint32_t value)
-{
-    char bytes[4];
-    int n = 0;
-    bytes[n++] = static_cast<char>(value & 0x7F);
-    while ((value >>= 7) != 0)
-        bytes[n++] = static_cast<char>((value & 0x7F) | 0x80);
-    while (n > 0)
-        out.append(bytes[--n]);
-}
+    void vlq(std::uint32_t value)
+    {
+        char reversed[4];
+        int n = 0;
+        reversed[n++] = static_cast<char>(value & 0x7F);
+        while ((value >>= 7) != 0)
+            reversed[n++] = static_cast<char>((value & 0x7F) | 0x80);
+        while (n > 0)
+            *at_++ = reversed[--n];
+    }
+    void byte(std::uint8_t value) { *at_++ = static_cast<char>(value); }
+    void raw(const char* data, std::uint32_t size)
+    {
+        if (size > 16) {
+            std::memcpy(at_, data, size);
+            at_ += size;
+            return;
+        }
+        for (std::uint32_t i = 0; i < size; ++i)
+            *at_++ = data[i];
+    }
 
-void appendBe(QByteArray& out, std::uint32_t value, int bytes)
-{
-    for (int i = bytes - 1; i >= 0; --i)
-        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
+    // The file: a format-0 header and the one track written.
+    QByteArray finish(std::uint16_t division)
+    {
+        const auto trackLength = static_cast<std::uint32_t>(at_ - (bytes_.data() + 22));
+        char* h = bytes_.data();
+        std::memcpy(h, "MThd\0\0\0\6\0\0\0\1", 12);
+        h[12] = static_cast<char>(division >> 8);
+        h[13] = static_cast<char>(division & 0xFF);
+        std::memcpy(h + 14, "MTrk", 4);
+        for (int i = 0; i < 4; ++i)
+            h[18 + i] = static_cast<char>((trackLength >> (8 * (3 - i))) & 0xFF);
+        bytes_.resize(22 + static_cast<qsizetype>(trackLength));
+        return std::move(bytes_);
+    }
+
+private:
+    QByteArray bytes_;
+    char* at_;
+};
 
 // Merges the tracks into one, in time order (at equal times, the earlier
-// track first), without running status, and ends it at `endTick`.
-QByteArray mergeTracks(const std::vector<TrackBytes>& tracks, std::uint16_t division, std::uint64_t endTick)
+// track first), without running status, and ends it at `endTick`. On the
+// way, refuses a file with more events in one second of playing time than a
+// synthesizer renders in real time.
+QByteArray rebuild(const std::vector<TrackBytes>& tracks, std::uint16_t division, const std::vector<Tempo>& tempos,
+                   std::uint64_t endTick)
 {
     struct Head {
-        Event event;
+        std::uint64_t tick;
         std::size_t track;
         bool operator>(const Head& other) const
         {
-            return event.tick != other.event.tick ? event.tick > other.event.tick : track > other.track;
+            return tick != other.tick ? tick > other.tick : track > other.track;
         }
     };
     std::vector<TrackCursor> cursors;
+    std::vector<Event> pending(tracks.size());
     cursors.reserve(tracks.size());
     std::priority_queue<Head, std::vector<Head>, std::greater<Head>> heads;
-    std::size_t totalBytes = 0;
+    std::size_t trackBytes = 0;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         cursors.emplace_back(tracks[i].begin, tracks[i].size);
-        totalBytes += tracks[i].size;
-        Head head{{}, i};
-        if (cursors[i].next(head.event))
-            heads.push(head);
+        trackBytes += tracks[i].size;
+        if (cursors[i].next(pending[i]))
+            heads.push({pending[i].tick, i});
     }
 
-    QByteArray events;
-    events.reserve(static_cast<qsizetype>(std::min<std::size_t>(totalBytes + totalBytes / 2, 1u << 30)));
+    SmfWriter out(trackBytes);
+    Clock clock(division, tempos);
     std::uint64_t tick = 0;
+    std::uint64_t second = 0;
+    int inSecond = 0;
     while (!heads.empty()) {
-        Head head = heads.top();
+        const std::size_t track = heads.top().track;
         heads.pop();
-        const Event& e = head.event;
+        const Event& e = pending[track];
         if (!(e.status == 0xFF && e.metaType == 0x2F)) {
+            if (e.tick != tick || inSecond == 0) {
+                const auto at = static_cast<std::uint64_t>(clock.us(e.tick) / 1e6L);
+                if (at != second) {
+                    second = at;
+                    inSecond = 0;
+                }
+            }
+            if (++inSecond > kMaxEventsPerSecond)
+                throw MidiFormatError(QStringLiteral("olaylar çalınamayacak kadar sık"));
             // Each delta fits: it is no longer than the delta of the track
             // the event came from.
-            appendVlq(events, static_cast<std::uint32_t>(e.tick - tick));
+            out.vlq(static_cast<std::uint32_t>(e.tick - tick));
             tick = e.tick;
-            events.append(static_cast<char>(e.status));
+            out.byte(e.status);
             if (e.status == 0xFF) {
-                events.append(static_cast<char>(e.metaType));
-                appendVlq(events, e.size);
-                events.append(e.data, e.size);
+                out.byte(e.metaType);
+                out.vlq(e.size);
+                out.raw(e.data, e.size);
             } else if (e.status == 0xF0 || e.status == 0xF7) {
-                appendVlq(events, e.size);
-                events.append(e.data, e.size);
+                out.vlq(e.size);
+                out.raw(e.data, e.size);
             } else {
                 for (std::uint32_t i = 0; i < e.size; ++i)
-                    events.append(static_cast<char>(e.data[i] & 0x7F));
+                    out.byte(static_cast<std::uint8_t>(e.data[i] & 0x7F));
             }
         }
-        if (cursors[head.track].next(head.event))
-            heads.push(head);
+        if (cursors[track].next(pending[track]))
+            heads.push({pending[track].tick, track});
     }
-    appendVlq(events, static_cast<std::uint32_t>(endTick - tick));
-    events.append("\xFF\x2F\x00", 3);
-
-    QByteArray smf("MThd\0\0\0\6\0\0\0\1", 12);
-    appendBe(smf, division, 2);
-    smf.append("MTrk", 4);
-    appendBe(smf, static_cast<std::uint32_t>(events.size()), 4);
-    smf.append(events);
-    return smf;
+    out.vlq(static_cast<std::uint32_t>(endTick - tick));
+    out.raw("\xFF\x2F\x00", 3);
+    return out.finish(division);
 }
 
 QByteArray unwrapRmid(const QByteArray& bytes)
@@ -392,7 +419,9 @@ MidiFile readMidiFile(const QByteArray& bytes)
     if (tracks.empty())
         throw MidiFormatError(QStringLiteral("MIDI dosyasında parça yok"));
     // Across tracks, changes at one tick keep the order of their tracks.
-    std::stable_sort(tempos.begin(), tempos.end(), [](const Tempo& a, const Tempo& b) { return a.tick < b.tick; });
+    const auto earlier = [](const Tempo& a, const Tempo& b) { return a.tick < b.tick; };
+    if (!std::is_sorted(tempos.begin(), tempos.end(), earlier))
+        std::stable_sort(tempos.begin(), tempos.end(), earlier);
 
     const long double ms = Clock(division, tempos).us(endTick) / 1000.0L;
     if (ms > kMaxLengthMs)
@@ -400,12 +429,11 @@ MidiFile readMidiFile(const QByteArray& bytes)
     const auto lengthMs = static_cast<std::int64_t>(ms + 0.5L);
     if (lengthMs == 0)
         throw MidiFormatError(QStringLiteral("içinde ses yok"));
-    checkDensity(tracks, division, tempos, lengthMs);
 
     MidiFile midi;
     midi.trackCount = static_cast<int>(tracks.size());
     midi.length = std::chrono::milliseconds(lengthMs);
-    midi.smf = mergeTracks(tracks, division, endTick);
+    midi.smf = rebuild(tracks, division, tempos, endTick);
     return midi;
 }
 
