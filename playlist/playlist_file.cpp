@@ -8,6 +8,8 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -127,21 +129,108 @@ QStringList decodePlaylist(const QByteArray& bytes)
     return entries;
 }
 
+namespace {
+
+// The file a path names once symbolic links are followed; the path itself
+// when it names nothing yet. A dangling link names the file it points to.
+QByteArray resolveLinks(const QByteArray& path, int& error)
+{
+    QByteArray current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(current.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(current.constData(), target.data(), static_cast<size_t>(target.size()));
+        if (n < 0) {
+            error = errno;
+            return {};
+        }
+        target.truncate(n);
+        if (!target.startsWith('/'))
+            target = current.left(current.lastIndexOf('/') + 1) + target;
+        current = target;
+    }
+    error = ELOOP;
+    return {};
+}
+
+// A temporary name in the target's folder that fits whenever the target's
+// name does: ".NAME.XXXXXX", NAME cut short enough.
+QByteArray temporaryName(const QByteArray& target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = target.left(slash + 1);
+    const QByteArray name = target.mid(slash + 1);
+    constexpr qsizetype kNameMax = NAME_MAX;
+    return folder + '.' + name.left(kNameMax - 8) + ".XXXXXX";
+}
+
+void syncFolderOf(const QByteArray& target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash <= 0 ? QByteArray(slash == 0 ? "/" : ".") : target.left(slash);
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+[[noreturn]] void writeFailed()
+{
+    throw EWriteError(QStringLiteral("Stream write error"));
+}
+
+// The folder takes no temporary file: the file is replaced where it is.
+void writeInPlace(const QByteArray& target, const QByteArray& bytes)
+{
+    const int fd = ::open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        writeFailed();
+    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written)
+        writeFailed();
+}
+
+}  // namespace
+
 void writePlaylistFile(const QString& path, const QByteArray& bytes)
 {
-    const QByteArray target = QFile::encodeName(path);
+    // A file bigger than the process may write fails the write instead of
+    // ending the program.
+    static const bool ignoringFileSizeSignal = [] { return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR; }();
+    Q_UNUSED(ignoringFileSizeSignal);
+
+    int error = 0;
+    const QByteArray target = resolveLinks(QFile::encodeName(path), error);
+    if (target.isEmpty())
+        cannotCreate(path, error);
     struct stat existing {};
     const bool exists = ::stat(target.constData(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))
         cannotCreate(path, EISDIR);
-
-    QByteArray temporary = target + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
+    // A file the user may not write is not replaced, even where its folder
+    // would let a new file take its place.
+    if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
         cannotCreate(path, errno);
-    // The new file gets the old one's permissions, or the usual ones.
+
+    QByteArray temporary = temporaryName(target);
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        if (!exists)
+            cannotCreate(path, errno);
+        writeInPlace(target, bytes);
+        return;
+    }
+    // The new file gets the old one's permissions, owner and group, or the
+    // usual permissions.
     mode_t mode = existing.st_mode & 07777;
-    if (!exists) {
+    if (exists) {
+        // Refused unless the process may give the file away: it then stays
+        // the process's own.
+        [[maybe_unused]] const int owned = ::fchown(fd, existing.st_uid, existing.st_gid);
+    } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
@@ -152,13 +241,14 @@ void writePlaylistFile(const QString& path, const QByteArray& bytes)
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         ::unlink(temporary.constData());
-        throw EWriteError(QStringLiteral("Stream write error"));
+        writeFailed();
     }
     if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int error = errno;
+        const int renameError = errno;
         ::unlink(temporary.constData());
-        cannotCreate(path, error);
+        cannotCreate(path, renameError);
     }
+    syncFolderOf(target);
 }
 
 QByteArray readPlaylistFile(const QString& path)

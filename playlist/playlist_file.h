@@ -19,9 +19,14 @@ QStringList decodePlaylist(const QByteArray& bytes);
 QString decodePlaylistLine(QByteArrayView line);
 
 // Writes the bytes to `path` through a temporary file in the same folder
-// that takes the place of the old file only once everything is written, so
-// a failed write leaves the old file as it was. Raises EFCreateError
-// "Cannot create file "%s". %s" or EWriteError "Stream write error".
+// that takes the place of the old file only once everything is written and
+// synced, so a failed write leaves the old file as it was. A symbolic link
+// is followed: the file it names gets the content, the link stays. The old
+// file's permissions, and where the process may its owner and group, carry
+// over; a file the user may not write is not replaced. Where the folder
+// takes no temporary file, an existing writable file is written in place.
+// Raises EFCreateError "Cannot create file "%s". %s" or EWriteError
+// "Stream write error" (also when a file-size limit stops the write).
 void writePlaylistFile(const QString& path, const QByteArray& bytes);
 
 // The largest playlist file that is read: a million entries of usual

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +21,30 @@ QByteArray contents(const QString& path)
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return file.readAll();
+}
+
+// Runs a scope as an ordinary user when the tests run as root, so that
+// permissions hold as they do for the player's users.
+class AsOrdinaryUser {
+public:
+    AsOrdinaryUser() : wasRoot_(::geteuid() == 0)
+    {
+        if (wasRoot_ && (::setegid(65534) != 0 || ::seteuid(65534) != 0))
+            qFatal("seteuid");
+    }
+    ~AsOrdinaryUser()
+    {
+        if (wasRoot_ && (::seteuid(0) != 0 || ::setegid(0) != 0))
+            qFatal("seteuid");
+    }
+
+private:
+    bool wasRoot_;
+};
+
+QStringList filesIn(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 }  // namespace
@@ -189,6 +214,86 @@ private slots:
         QVERIFY2(shown.contains(path.right(60) + "\"."), qPrintable(shown));
     }
 
+    // Saving over what is there: what the user may not write stays, a link
+    // stays a link, the old file's permissions and owner carry over, a
+    // folder that takes no temporary file still has its file rewritten, and
+    // the longest names work. Saved as an ordinary user.
+    void saveOverWhatIsThere_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("a new file") << "new";
+        QTest::newRow("a file with its permissions and owner") << "owned";
+        QTest::newRow("a read-only file is not replaced") << "read-only";
+        QTest::newRow("a symbolic link is followed") << "link";
+        QTest::newRow("a folder without room for a temporary file") << "closed folder";
+        QTest::newRow("a name of 255 bytes") << "long name";
+    }
+    void saveOverWhatIsThere()
+    {
+        QFETCH(QString, setup);
+        QTemporaryDir root;
+        const QString d = root.path() + "/lists";
+        const QString elsewhere = root.path() + "/elsewhere";
+        QDir().mkpath(d);
+        QDir().mkpath(elsewhere);
+        for (const QString& folder : {root.path(), d, elsewhere})
+            QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+        QString chosen = d + "/liste";
+        const QString file = chosen + ".ml";
+        const QString target = setup == "link" ? elsewhere + "/gercek.ml" : file;
+        if (setup != "new" && setup != "long name")
+            fixtures::writeFile(setup == "link" ? elsewhere : d, QFileInfo(target).fileName(), "/m/eski.mp3\r\n");
+        if (setup == "owned") {
+            ::chmod(QFile::encodeName(file).constData(), 0640);
+            if (::geteuid() == 0)
+                QCOMPARE(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+        }
+        if (setup == "read-only" || setup == "closed folder" || setup == "link")
+            ::chmod(QFile::encodeName(target).constData(), setup == "read-only" ? 0444 : 0666);
+        if (setup == "link")
+            QVERIFY(QFile::link(target, file));
+        if (setup == "long name")
+            chosen = d + "/" + QString("ş").repeated(126);  // 252 bytes, 255 with ".ml"
+        struct stat before {};
+        ::stat(QFile::encodeName(target).constData(), &before);
+
+        FormFixture fixture;
+        fixture.addEntries({"/m/yeni.mp3"});
+        if (setup == "closed folder")
+            ::chmod(QFile::encodeName(d).constData(), 0555);
+        {
+            AsOrdinaryUser user;
+            fixture.boxes().queueFileAnswer(chosen);
+            fixture.click(fixture.form().SpeedButton13);
+        }
+        ::chmod(QFile::encodeName(d).constData(), 0777);
+
+        const QString saved = setup == "long name" ? chosen + ".ml" : target;
+        if (setup == "read-only") {
+            QCOMPARE(fixture.boxes().errors(),
+                     QStringList{QString("Cannot create file \"%1\". Permission denied.").arg(file)});
+            QCOMPARE(contents(file), QByteArray("/m/eski.mp3\r\n"));
+        } else {
+            QVERIFY2(fixture.boxes().errors().isEmpty(), qPrintable(fixture.boxes().errors().join('|')));
+            QCOMPARE(contents(saved), QByteArray("/m/yeni.mp3\r\n"));
+        }
+        struct stat after {};
+        ::stat(QFile::encodeName(saved).constData(), &after);
+        if (setup == "owned") {
+            QCOMPARE(after.st_mode & 07777, mode_t(0640));
+            QCOMPARE(after.st_uid, before.st_uid);
+            QCOMPARE(after.st_gid, before.st_gid);
+        }
+        if (setup == "read-only" || setup == "closed folder")
+            QCOMPARE(after.st_ino, before.st_ino);  // the same file, not a new one
+        if (setup == "link") {
+            QVERIFY(QFileInfo(file).isSymLink());
+            QCOMPARE(filesIn(elsewhere), QStringList{"gercek.ml"});
+        }
+        // The playlist (or the link) alone: no temporary file is left.
+        QCOMPARE(filesIn(d).size(), 1);
+    }
+
     // A write that fails part-way (a full disk, here a file size limit)
     // leaves the playlist file that was there untouched.
     void failedWriteKeepsTheOldFile()
@@ -201,7 +306,8 @@ private slots:
             many << QString("/m/%1.mp3").arg(i);
         fixture.addEntries(many);
 
-        std::signal(SIGXFSZ, SIG_IGN);
+        // The writer ignores the signal a file-size limit sends; were it not
+        // to, this test would end with it.
         rlimit old{};
         getrlimit(RLIMIT_FSIZE, &old);
         rlimit small = old;
