@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real program under Xvfb: the start-up message captioned
 # "Ezgilik" must be mapped before the main window, and the program must end
-# with exit code 0, once from the exit button and once from the close box.
+# with exit code 0 within a second, from the exit button, from the close box,
+# and from the close box after the help window was shown.
 # A third run has a sound server that accepts and never answers: the
 # start-up message must still come at once.
 set -euo pipefail
@@ -32,6 +33,7 @@ wait_for() {  # wait_for DESCRIPTION COMMAND...
 
 message_shown() { ezgilik_windows | grep -qv '^322x586$'; }
 main_shown() { ezgilik_windows | grep -qx '322x586'; }
+help_shown() { xwininfo -root -children 2>/dev/null | grep -q '"Yardım"'; }
 main_window_id() { xwininfo -root -children | grep '"Ezgilik"' | grep '322x586' | awk '{print $1}'; }
 
 now_ms() { date +%s%3N; }
@@ -55,6 +57,16 @@ run_once() {  # run_once exit|close [MAX_MS before the start-up message]
     xdotool key Return
     wait_for "the main window" main_shown
     sleep 0.3
+    if [ "$1" = help-close ]; then
+        # The help button: client 200,104.
+        xdotool mousemove $((329 + 200 + 15)) $((105 + 104 + 15))
+        sleep 0.3
+        xdotool mousedown 1; sleep 0.1; xdotool mouseup 1
+        wait_for "the help window" help_shown
+        sleep 0.3
+    fi
+    local closing
+    closing=$(now_ms)
     if [ "$1" = exit ]; then
         # The exit button: client 264,104 of the window placed at 329,105.
         xdotool mousemove $((329 + 264 + 15)) $((105 + 104 + 15))
@@ -72,6 +84,11 @@ run_once() {  # run_once exit|close [MAX_MS before the start-up message]
         echo "FAIL: the program did not end after $1" >&2
         kill "$pid"; return 1
     fi
+    local ending=$(($(now_ms) - closing))
+    if [ "$ending" -gt 1000 ]; then
+        echo "FAIL: the program took $ending ms to end after $1" >&2
+        return 1
+    fi
     wait "$pid" || status=$?
     if [ "$status" -ne 0 ]; then
         echo "FAIL: exit code $status after $1" >&2
@@ -82,6 +99,7 @@ run_once() {  # run_once exit|close [MAX_MS before the start-up message]
 
 run_once exit
 run_once close
+run_once help-close
 
 hung="$XDG_RUNTIME_DIR/hung-server"
 /usr/bin/python3 -c 'import socket, sys, time

@@ -128,6 +128,28 @@ private slots:
         QVERIFY(fixture.boxes().errors().isEmpty());
     }
 
+    // Opening a playlist leaves the playing track alone; at its end the tick
+    // takes the next entry from the new list.
+    void openingWhilePlayingKeepsTheTrack()
+    {
+        FormFixture fixture;
+        TForm1& form = fixture.form();
+        fixture.addEntries({"/m/a.mp3", "/m/b.mp3"});
+        form.ListBox1->SetItemIndex(0);
+        fixture.click(form.SpeedButton1);
+        fixture.boxes().queueFileAnswer(fixtures::writeFile(dir_.path(), "yeni.ml", "/n/x.mp3\r\n/n/y.mp3\r\n"));
+        fixture.click(form.SpeedButton14);
+        QCOMPARE(fixture.media().openFile, QString("/m/a.mp3"));
+        QCOMPARE(fixture.media().log, (QStringList{"open /m/a.mp3", "play"}));
+        QCOMPARE(PlayState, Playing);
+        fixture.tick();
+        fixture.media().position = 1000;  // the track has ended
+        fixture.tick();
+        QCOMPARE(fixture.media().openFile, QString("/n/y.mp3"));
+        QCOMPARE(form.ListBox1->ItemIndex(), 1);
+        QVERIFY(fixture.boxes().errors().isEmpty());
+    }
+
     void emptyPlaylistIsAnEmptyFile()
     {
         FormFixture fixture;
