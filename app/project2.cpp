@@ -4,12 +4,14 @@
 #include "platform/audio/system_media_devices.h"
 #include "platform/mixer/volume_devices.h"
 #include "platform/toolkit/application.h"
+#include "platform/toolkit/translations.h"
 #include "ui/about/taboutbox.h"
 #include "ui/help/tform3.h"
 #include "ui/main_window/tform1.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,6 +33,7 @@ void destroyWindows()
 int Project2(int argc, char** argv)
 {
     QApplication qtApplication(argc, argv);
+    installQtTranslations(QLocale::system());
     // The sound server's volume devices connect meanwhile. Started once Qt's
     // platform plugin is loaded, so that their libraries do not hold it up.
     std::unique_ptr<mixer::VolumeDevices> volumeDevices = mixer::createSystemVolumeDevices();

@@ -1,6 +1,7 @@
 #include "platform/toolkit/modal_host.h"
 
 #include "platform/toolkit/tmessagebox.h"
+#include "platform/toolkit/translations.h"
 
 #include <QFileDialog>
 #include <QStringList>
@@ -27,6 +28,7 @@ std::optional<QString> QtModalHost::runFileDialog(const FileDialogRequest& reque
         dialog.setNameFilter(qtNameFilter(request.filter));
     if (!request.initialFileName.isEmpty())
         dialog.selectFile(request.initialFileName);
+    fitFileDialogColumns(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();

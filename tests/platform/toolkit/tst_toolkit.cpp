@@ -4,9 +4,16 @@
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/ttimer.h"
 #include "platform/toolkit/ttrackbar.h"
+#include "platform/toolkit/translations.h"
 #include "tests/support/scripted_modal_host.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QTreeView>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -204,6 +211,27 @@ private slots:
         bar.SetMax(-1);  // below Min: ignored
         QCOMPARE(bar.Max(), 255);
         QCOMPARE(changes, 2);
+    }
+
+    // Qt's own file dialog in the user's language, its columns wide enough
+    // for their headers.
+    void fileDialogSpeaksTurkish()
+    {
+        installQtTranslations(QLocale(QLocale::Turkish, QLocale::Turkey));
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        fitFileDialogColumns(dialog);
+        QStringList texts;
+        for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+            texts << button->text().remove(u'&');
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            texts << label->text().remove(u'&');
+        QVERIFY2(texts.contains("Aç") && texts.contains("İptal") && texts.contains("Dosya adı:"),
+                 qPrintable(texts.join('|')));
+        const QHeaderView* header = dialog.findChild<QTreeView*>()->header();
+        for (int section = 0; section < header->count(); ++section)
+            QVERIFY(header->sectionSize(section) >= header->sectionSizeHint(section));
     }
 
     void labelAccelerator_data()
