@@ -11,6 +11,12 @@
 namespace audio {
 namespace {
 
+// FluidSynth's default (0.2) plays a General MIDI arrangement some 13 dB
+// below full scale. This level brings typical files to within a few dB of it
+// while the densest (32 voices struck at once on 16 channels) still peak
+// below it: measured with FluidR3_GM and TimGM6mb.
+constexpr double kGain = 0.45;
+
 void silenceFluidSynthLog()
 {
     static std::once_flag once;
@@ -44,6 +50,9 @@ protected:
             float* at = out + done * 2;
             if (fluid_synth_write_float(synth_, piece, at, 0, 2, at, 1, 2) != FLUID_OK)
                 return done;
+            // A rare peak beyond full scale is held at it.
+            for (float* sample = at; sample != at + 2 * piece; ++sample)
+                *sample = std::clamp(*sample, -1.0f, 1.0f);
             done += static_cast<std::size_t>(piece);
         }
         return done;
@@ -90,6 +99,11 @@ std::unique_ptr<Decoder> openMidiDecoder(const QString& path, MidiFile midi, con
     fluid_settings_setnum(settings, "synth.sample-rate", rate);
     fluid_settings_setstr(settings, "player.timing-source", "sample");
     fluid_settings_setint(settings, "synth.lock-memory", 0);
+    fluid_settings_setnum(settings, "synth.gain", kGain);
+    // Only the samples of the instruments the file selects are loaded, when
+    // it selects them; the render thread runs ahead of the server, so a
+    // late load is never heard as a gap.
+    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
     fluid_synth_t* synth = new_fluid_synth(settings);
     fluid_player_t* player = synth ? new_fluid_player(synth) : nullptr;
     auto fail = [&](const QString& message) {

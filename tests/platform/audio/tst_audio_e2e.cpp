@@ -144,6 +144,10 @@ private slots:
         QByteArray wrongCount = smf(1, 960, {track(endOfTrack(0)), notes});
         wrongCount[11] = 1;  // the header counts one track of two
         QTest::newRow("header track count differs") << fixtures::writeFile(dir_.path(), "count.mid", wrongCount);
+        // The second instrument's samples load when its program change comes.
+        const QByteArray change = track(tempo(0, 500000) + QByteArray("\x00\xC0\x10", 3) + note(0, 60, 1440) +
+                                        QByteArray("\x00\xC0\x1E", 3) + note(0, 64, 1440) + endOfTrack(0));
+        QTest::newRow("a new instrument part-way") << fixtures::writeFile(dir_.path(), "change.mid", smf(0, 960, {change}));
     }
     void midiAndRmiAreHeard()
     {
