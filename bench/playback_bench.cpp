@@ -67,17 +67,33 @@ double residentMb()
     return 0;
 }
 
+// The real main window on the shipped devices, shown, its playlist filled
+// and the first entry selected.
+class ShownWindow {
+public:
+    explicit ShownWindow(const QStringList& files)
+    {
+        // Before the window: its creation shows the start-up message.
+        application_.SetModalHost(std::make_unique<AnsweringHost>());
+        application_.SetTitle(ProductTitle);
+        form_ = std::make_unique<TForm1>(audio::createSystemMediaDevices(), mixer::createSystemVolumeDevices());
+        application_.SetMainForm(form_.get());
+        form_->show();
+        for (const QString& file : files)
+            form_->ListBox1->Items().Append(file);
+        form_->ListBox1->SetItemIndex(0);
+    }
+    TForm1& form() { return *form_; }
+
+private:
+    TApplication application_;
+    std::unique_ptr<TForm1> form_;
+};
+
 int play(const QString& file, int seconds)
 {
-    TApplication application;
-    application.SetModalHost(std::make_unique<AnsweringHost>());
-    application.SetTitle(ProductTitle);
-    TForm1 form(audio::createSystemMediaDevices(), mixer::createSystemVolumeDevices());
-    application.SetMainForm(&form);
-    form.show();
-    form.ListBox1->Items().Append(file);
-    form.ListBox1->SetItemIndex(0);
-    form.SpeedButton1->click();
+    ShownWindow window({file});
+    window.form().SpeedButton1->click();
     QTest::qWait(2000);  // past the start of playback
     const double cpu = cpuSeconds();
     QElapsedTimer wall;
@@ -165,15 +181,8 @@ int countEntries(const char* folder)
 
 int soak(int transitions, const QStringList& files)
 {
-    TApplication application;
-    application.SetModalHost(std::make_unique<AnsweringHost>());
-    application.SetTitle(ProductTitle);
-    TForm1 form(audio::createSystemMediaDevices(), mixer::createSystemVolumeDevices());
-    application.SetMainForm(&form);
-    form.show();
-    for (const QString& file : files)
-        form.ListBox1->Items().Append(file);
-    form.ListBox1->SetItemIndex(0);
+    ShownWindow window(files);
+    TForm1& form = window.form();
 
     auto report = [](const QString& when) {
         std::printf("soak: %-22s resident %.1f MB, %d descriptors, %d threads\n", qPrintable(when + ':'),
