@@ -1,6 +1,6 @@
 #include "app/project2.h"
 
-#include "app/unit1.h"
+#include "ui/main_window/unit1.h"
 #include "platform/audio/system_media_devices.h"
 #include "platform/mixer/volume_devices.h"
 #include "platform/toolkit/application.h"
@@ -12,8 +12,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLocale>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -42,6 +40,8 @@ int Project2(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     TApplication application;
     application.SetTitle(ProductTitle);
+    // The exit button's end: the windows torn down as at a normal end.
+    application.SetShutDown(destroyWindows);
     QIcon programIcon;
     for (int size : {16, 32, 48})
         programIcon.addFile(QStringLiteral(":/pictures/program-icon-%1.png").arg(size), QSize(size, size));
@@ -59,9 +59,3 @@ int Project2(int argc, char** argv)
     return 0;
 }
 
-void Halt()
-{
-    destroyWindows();
-    std::fflush(nullptr);
-    std::exit(0);
-}

@@ -13,7 +13,7 @@
 //                                       double clicks; prints resident memory,
 //                                       open descriptors and threads every 100
 
-#include "app/unit1.h"
+#include "ui/main_window/unit1.h"
 #include "platform/audio/file_media_devices.h"
 #include "platform/audio/midi_decoder.h"
 #include "platform/audio/midi_file.h"

@@ -2,7 +2,7 @@
 // through the real main window, until the window is responsive again.
 // Usage: playlist_bench N [N...]   (run by bench/run-playlists)
 
-#include "app/unit1.h"
+#include "ui/main_window/unit1.h"
 #include "platform/audio/media_device.h"
 #include "platform/mixer/volume_devices.h"
 #include "platform/toolkit/application.h"

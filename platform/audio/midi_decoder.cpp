@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <memory>
 #include <fluidsynth.h>
 #include <mutex>
 
@@ -26,18 +27,32 @@ void silenceFluidSynthLog()
     });
 }
 
+struct SettingsDeleter {
+    void operator()(fluid_settings_t* settings) const { delete_fluid_settings(settings); }
+};
+struct SynthDeleter {
+    void operator()(fluid_synth_t* synth) const { delete_fluid_synth(synth); }
+};
+struct PlayerDeleter {
+    void operator()(fluid_player_t* player) const { delete_fluid_player(player); }
+};
+using Settings = std::unique_ptr<fluid_settings_t, SettingsDeleter>;
+using Synth = std::unique_ptr<fluid_synth_t, SynthDeleter>;
+using Player = std::unique_ptr<fluid_player_t, PlayerDeleter>;
+
+// The synthesizer's parts, declared so that they go in the order FluidSynth
+// needs: the player, then the synth, then its settings.
+struct Synthesizer {
+    Settings settings;
+    Synth synth;
+    Player player;
+};
+
 class MidiDecoder : public ExactLengthDecoder {
 public:
-    MidiDecoder(fluid_settings_t* settings, fluid_synth_t* synth, fluid_player_t* player, int rate,
-                std::int64_t frames)
-        : ExactLengthDecoder({rate, 2}, frames), settings_(settings), synth_(synth), player_(player)
+    MidiDecoder(Synthesizer synthesizer, int rate, std::int64_t frames)
+        : ExactLengthDecoder({rate, 2}, frames), synthesizer_(std::move(synthesizer))
     {
-    }
-    ~MidiDecoder() override
-    {
-        delete_fluid_player(player_);
-        delete_fluid_synth(synth_);
-        delete_fluid_settings(settings_);
     }
 
 protected:
@@ -48,7 +63,7 @@ protected:
         while (done < frames) {
             const int piece = static_cast<int>(std::min<std::size_t>(frames - done, 4096));
             float* at = out + done * 2;
-            if (fluid_synth_write_float(synth_, piece, at, 0, 2, at, 1, 2) != FLUID_OK)
+            if (fluid_synth_write_float(synthesizer_.synth.get(), piece, at, 0, 2, at, 1, 2) != FLUID_OK)
                 return done;
             // A rare peak beyond full scale is held at it.
             for (float* sample = at; sample != at + 2 * piece; ++sample)
@@ -59,9 +74,7 @@ protected:
     }
 
 private:
-    fluid_settings_t* settings_;
-    fluid_synth_t* synth_;
-    fluid_player_t* player_;
+    Synthesizer synthesizer_;
 };
 
 }  // namespace
@@ -95,7 +108,9 @@ std::unique_ptr<Decoder> openMidiDecoder(const QString& path, MidiFile midi, con
         throw DeviceError(messages::noSoundFont(path));
     silenceFluidSynthLog();
 
-    fluid_settings_t* settings = new_fluid_settings();
+    Synthesizer synthesizer;
+    synthesizer.settings.reset(new_fluid_settings());
+    fluid_settings_t* settings = synthesizer.settings.get();
     fluid_settings_setnum(settings, "synth.sample-rate", rate);
     fluid_settings_setstr(settings, "player.timing-source", "sample");
     fluid_settings_setint(settings, "synth.lock-memory", 0);
@@ -104,28 +119,22 @@ std::unique_ptr<Decoder> openMidiDecoder(const QString& path, MidiFile midi, con
     // it selects them; the render thread runs ahead of the server, so a
     // late load is never heard as a gap.
     fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
-    fluid_synth_t* synth = new_fluid_synth(settings);
-    fluid_player_t* player = synth ? new_fluid_player(synth) : nullptr;
-    auto fail = [&](const QString& message) {
-        if (player)
-            delete_fluid_player(player);
-        if (synth)
-            delete_fluid_synth(synth);
-        delete_fluid_settings(settings);
-        throw DeviceError(message);
-    };
-    if (!player)
-        fail(messages::outputFailed(path, QStringLiteral("MIDI sentezleyici başlatılamadı")));
-    if (fluid_synth_sfload(synth, QFile::encodeName(soundFont).constData(), 1) == FLUID_FAILED)
-        fail(messages::damaged(soundFont, QStringLiteral("SoundFont okunamadı")));
+    synthesizer.synth.reset(new_fluid_synth(settings));
+    if (synthesizer.synth)
+        synthesizer.player.reset(new_fluid_player(synthesizer.synth.get()));
+    if (!synthesizer.player)
+        throw DeviceError(messages::outputFailed(path, QStringLiteral("MIDI sentezleyici başlatılamadı")));
+    if (fluid_synth_sfload(synthesizer.synth.get(), QFile::encodeName(soundFont).constData(), 1) == FLUID_FAILED)
+        throw DeviceError(messages::damaged(soundFont, QStringLiteral("SoundFont okunamadı")));
+    fluid_player_t* player = synthesizer.player.get();
     if (fluid_player_add_mem(player, midi.smf.constData(), static_cast<size_t>(midi.smf.size())) != FLUID_OK ||
         fluid_player_play(player) != FLUID_OK)
-        fail(messages::damaged(path, QStringLiteral("MIDI verisi çalınamıyor")));
+        throw DeviceError(messages::damaged(path, QStringLiteral("MIDI verisi çalınamıyor")));
 
     // Rounded up, so the length in milliseconds taken back from the frames
     // is the tempo map's length.
     const std::int64_t frames = (static_cast<std::int64_t>(midi.length.count()) * rate + 999) / 1000;
-    return std::make_unique<MidiDecoder>(settings, synth, player, rate, frames);
+    return std::make_unique<MidiDecoder>(std::move(synthesizer), rate, frames);
 }
 
 }  // namespace audio

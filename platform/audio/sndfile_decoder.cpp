@@ -7,26 +7,32 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace audio {
 namespace {
 
+struct FileCloser {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using File = std::unique_ptr<SNDFILE, FileCloser>;
+
 class SndfileDecoder : public ExactLengthDecoder {
 public:
-    SndfileDecoder(SNDFILE* file, const SF_INFO& info)
-        : ExactLengthDecoder({info.samplerate, info.channels}, info.frames), file_(file)
+    SndfileDecoder(File file, const SF_INFO& info)
+        : ExactLengthDecoder({info.samplerate, info.channels}, info.frames), file_(std::move(file))
     {
     }
-    ~SndfileDecoder() override { sf_close(file_); }
 
 protected:
     std::size_t decode(float* out, std::size_t frames) override
     {
-        return static_cast<std::size_t>(std::max<sf_count_t>(0, sf_readf_float(file_, out, static_cast<sf_count_t>(frames))));
+        const sf_count_t got = sf_readf_float(file_.get(), out, static_cast<sf_count_t>(frames));
+        return static_cast<std::size_t>(std::max<sf_count_t>(0, got));
     }
 
 private:
-    SNDFILE* file_;
+    File file_;
 };
 
 }  // namespace
@@ -44,18 +50,14 @@ bool looksLikeSndfile(const QByteArray& head)
 std::unique_ptr<Decoder> openSndfileDecoder(const QString& path)
 {
     SF_INFO info{};
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    File file(sf_open(QFile::encodeName(path).constData(), SFM_READ, &info));
     if (!file)
         throw DeviceError(messages::damaged(path, QString::fromUtf8(sf_strerror(nullptr))));
-    if (info.frames <= 0 || info.samplerate <= 0 || info.channels <= 0) {
-        sf_close(file);
+    if (info.frames <= 0 || info.samplerate <= 0 || info.channels <= 0)
         throw DeviceError(messages::damaged(path, QStringLiteral("içinde ses yok")));
-    }
-    if (!plausibleLength(info.frames, info.samplerate)) {
-        sf_close(file);
+    if (!plausibleLength(info.frames, info.samplerate))
         throw DeviceError(messages::damaged(path, QStringLiteral("uzunluğu okunamıyor")));
-    }
-    return std::make_unique<SndfileDecoder>(file, info);
+    return std::make_unique<SndfileDecoder>(std::move(file), info);
 }
 
 }  // namespace audio

@@ -1,8 +1,6 @@
 #include "platform/audio/system_media_devices.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <dlfcn.h>
+#include "platform/modules/program_module.h"
 
 namespace audio {
 namespace {
@@ -20,14 +18,12 @@ public:
 private:
     static std::unique_ptr<MediaDeviceFactory> load()
     {
-        const QString file = QCoreApplication::applicationDirPath() + "/" + kMediaModuleName;
-        void* module = dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!module)
-            throw DeviceError(QStringLiteral("Ses kitaplığı yüklenemedi: %1").arg(QString::fromLocal8Bit(dlerror())));
+        QString error;
         using Create = MediaDeviceFactory* (*)();
-        auto create = reinterpret_cast<Create>(dlsym(module, "ezgilik_create_media_devices"));
+        auto create =
+            reinterpret_cast<Create>(programModuleEntry(kMediaModuleName, "ezgilik_create_media_devices", error));
         if (!create)
-            throw DeviceError(QStringLiteral("Ses kitaplığı bozuk: %1").arg(file));
+            throw DeviceError(error);
         return std::unique_ptr<MediaDeviceFactory>(create());
     }
 

@@ -1,8 +1,7 @@
 #include "platform/mixer/volume_devices.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <dlfcn.h>
+#include "platform/modules/program_module.h"
+
 #include <future>
 
 namespace mixer {
@@ -35,18 +34,13 @@ private:
         return loaded_.get().get();
     }
 
+    // Without the module there are no devices, as without a sound server.
     static std::shared_ptr<VolumeDevices> load()
     {
-        // The program's folder, from the running executable: this runs
-        // before Qt's application object exists.
-        const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-        const QString folder = program.left(program.lastIndexOf(u'/'));
-        void* module = dlopen(QFile::encodeName(folder + u'/' + QLatin1String(kMixerModuleName)).constData(),
-                              RTLD_NOW | RTLD_LOCAL);
-        if (!module)
-            return nullptr;
+        QString error;
         using Create = VolumeDevices* (*)();
-        auto create = reinterpret_cast<Create>(dlsym(module, "ezgilik_create_volume_devices"));
+        auto create =
+            reinterpret_cast<Create>(programModuleEntry(kMixerModuleName, "ezgilik_create_volume_devices", error));
         return create ? std::shared_ptr<VolumeDevices>(create()) : nullptr;
     }
 

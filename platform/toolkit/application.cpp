@@ -7,6 +7,8 @@
 #include <QApplication>
 
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 
 TApplication* Application = nullptr;
@@ -75,4 +77,12 @@ QString errorBoxText(const QString& message)
     if (!message.isEmpty() && message.back() > u'.')
         return message + u'.';
     return message;
+}
+
+void TApplication::Halt()
+{
+    if (shutDown_)
+        shutDown_();
+    std::fflush(nullptr);
+    std::exit(0);
 }

@@ -36,6 +36,12 @@ public:
     // A message of the program's own: title as caption, no icon, one OK.
     void MessageBox(const QString& text);
 
+    // Ends the program at once, as the exit button does: runs the program's
+    // shut-down (the windows torn down as at a normal end), then exits with
+    // code 0. Never returns.
+    [[noreturn]] void Halt();
+    void SetShutDown(std::function<void()> shutDown) { shutDown_ = std::move(shutDown); }
+
     ModalHost& Modal() { return *modalHost_; }
     // Tests put a scripted host in place of the real boxes.
     void SetModalHost(std::unique_ptr<ModalHost> host);
@@ -44,6 +50,7 @@ private:
     QString title_;
     QWidget* mainForm_ = nullptr;
     std::unique_ptr<ModalHost> modalHost_;
+    std::function<void()> shutDown_;
 };
 
 // The text the default error box shows for a message: a full stop is

@@ -1,7 +1,7 @@
 // The 500 ms tick goes on inside every kind of modal box, with the real
 // message boxes and file dialogs.
 
-#include "app/unit1.h"
+#include "ui/main_window/unit1.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/tspeedbutton.h"

@@ -1,4 +1,4 @@
-#include "app/unit1.h"
+#include "ui/main_window/unit1.h"
 #include "platform/toolkit/tlabel.h"
 #include "platform/toolkit/tspeedbutton.h"
 #include "platform/toolkit/ttimer.h"

@@ -1,11 +1,11 @@
-#include "app/unit1.h"
+#include "ui/main_window/unit1.h"
 #include "platform/toolkit/tlabel.h"
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/tspeedbutton.h"
 #include "platform/toolkit/tstatusbar.h"
 #include "platform/toolkit/ttimer.h"
 #include "platform/toolkit/ttrackbar.h"
-#include "playback/progress_display.h"
+#include "playback/time_format.h"
 #include "status/date_time_line.h"
 #include "tests/support/form_fixture.h"
 

@@ -1,6 +1,6 @@
 #include "tests/support/form_fixture.h"
 
-#include "app/unit1.h"
+#include "ui/main_window/unit1.h"
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/tspeedbutton.h"
 #include "platform/toolkit/ttimer.h"

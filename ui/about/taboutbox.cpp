@@ -1,6 +1,6 @@
 #include "ui/about/taboutbox.h"
 
-#include "app/version_info.h"
+#include "ui/about/version_info.h"
 #include "platform/toolkit/toolkit_style.h"
 
 #include <QFrame>

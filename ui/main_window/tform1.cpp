@@ -1,6 +1,6 @@
 #include "ui/main_window/tform1.h"
 
-#include "app/unit1.h"
+#include "ui/main_window/unit1.h"
 #include "platform/audio/media_device.h"
 #include "platform/mixer/volume_devices.h"
 #include "platform/toolkit/application.h"

@@ -25,9 +25,11 @@ class TVolumeControl;
 class QLabel;
 class QScrollArea;
 
-// The main window. Its handlers are defined beside the concern they serve:
-// start-up and exit in app/, transport and the 500 ms tick in playback/, the
-// playlist commands in playlist/, the window commands here.
+// The main window. Its handlers lie beside it, a file per concern:
+// startup.cpp (creation and exit), transport.cpp (the transport buttons and
+// the 500 ms tick), progress_display.cpp (the 1 s tick),
+// playlist_commands.cpp, status_line.cpp, and the window commands in
+// tform1.cpp. The state they share is in unit1.h.
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
@@ -71,11 +73,11 @@ public:
     TSaveDialog* SaveDialog1;
     TOpenDialog* OpenDialog2;
 
-    // Start-up and exit (app/).
+    // Creation and exit (startup.cpp).
     void FormCreate(QObject* Sender);
     void SpeedButton11Click(QObject* Sender);
 
-    // Transport and the 500 ms tick (playback/).
+    // Transport and the 500 ms tick (transport.cpp).
     void SpeedButton1Click(QObject* Sender);
     void SpeedButton2Click(QObject* Sender);
     void SpeedButton3Click(QObject* Sender);
@@ -83,10 +85,10 @@ public:
     void SpeedButton8Click(QObject* Sender);
     void ListBox1DblClick(QObject* Sender);
     void Timer1Timer(QObject* Sender);
-    // The display tick (playback/).
+    // The display tick (progress_display.cpp).
     void Timer2Timer(QObject* Sender);
 
-    // Playlist editing (playlist/).
+    // Playlist editing (playlist_commands.cpp).
     void SpeedButton4Click(QObject* Sender);
     void SpeedButton6Click(QObject* Sender);
     void SpeedButton7Click(QObject* Sender);
@@ -120,7 +122,7 @@ private:
     void bindHandlers();
     // The play steps that the Play button and a double click share.
     void playSelectedEntry();
-    // The status line (status/).
+    // The status line (status_line.cpp).
     void writeDateTimeLine();
     void readRegionalTime();
 

@@ -1,7 +1,7 @@
 // End to end through the program's media layer into the test server's null
 // sink, recording its monitor.
 
-#include "app/unit1.h"
+#include "ui/main_window/unit1.h"
 #include "platform/audio/midi_decoder.h"
 #include "platform/audio/pulse_output.h"
 #include "platform/audio/system_media_devices.h"

@@ -1,7 +1,7 @@
 // The media layer on real decoders and a clock-paced null output: lengths,
 // the run to the end, pause, and what bad input does to the program.
 
-#include "app/unit1.h"
+#include "ui/main_window/unit1.h"
 #include "platform/audio/midi_decoder.h"
 #include "platform/audio/output.h"
 #include "platform/audio/file_media_devices.h"

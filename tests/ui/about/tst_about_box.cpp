@@ -1,4 +1,4 @@
-#include "app/version_info.h"
+#include "ui/about/version_info.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/ttimer.h"
 #include "tests/support/scripted_modal_host.h"

@@ -1,6 +1,6 @@
 #include "platform/toolkit/tfilelistbox.h"
 #include "platform/toolkit/tspeedbutton.h"
-#include "app/unit1.h"
+#include "ui/main_window/unit1.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/form_fixture.h"
 #include "ui/help/tform3.h"

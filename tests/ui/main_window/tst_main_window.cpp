@@ -1,7 +1,7 @@
 // The main window as designed: geometry, folding, pictures and colours,
 // focus, and the window commands.
 
-#include "app/unit1.h"
+#include "ui/main_window/unit1.h"
 #include "platform/toolkit/tlabel.h"
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/tspeedbutton.h"

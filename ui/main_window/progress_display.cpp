@@ -1,37 +1,13 @@
 // The once-a-second display tick: the scrolling title in the banner and the
 // task bar, the progress bar and the elapsed time.
 
-#include "playback/progress_display.h"
-
-#include "app/unit1.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/tlabel.h"
 #include "platform/toolkit/ttrackbar.h"
+#include "playback/time_format.h"
 #include "playback/tmediaplayer.h"
 #include "ui/main_window/tform1.h"
-
-#include <QTextBoundaryFinder>
-
-QString FormatMinSec(std::int32_t milliseconds)
-{
-    const std::int32_t s = milliseconds / 1000;
-    const std::int32_t m = s / 60;
-    const std::int32_t r = s - 60 * m;
-    auto twoAtLeast = [](std::int32_t value) {
-        QString text = QString::number(value);
-        return text.size() < 2 ? u'0' + text : text;
-    };
-    return twoAtLeast(m) + u':' + twoAtLeast(r);
-}
-
-QString firstCharacter(const QString& text)
-{
-    if (text.isEmpty())
-        return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    const qsizetype end = finder.toNextBoundary();
-    return text.left(end > 0 ? end : 1);
-}
+#include "ui/main_window/unit1.h"
 
 void TForm1::Timer2Timer(QObject*)
 {

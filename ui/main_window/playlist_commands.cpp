@@ -2,7 +2,7 @@
 // list, save it to a playlist file and replace it by one. Add and remove set
 // the selection from the values the last tick sampled.
 
-#include "app/unit1.h"
+#include "ui/main_window/unit1.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/tfiledialog.h"
 #include "platform/toolkit/tlistbox.h"

@@ -1,4 +1,4 @@
-#include "app/unit1.h"
+#include "ui/main_window/unit1.h"
 
 char16_t PlayState = Stopped;
 QString TitleText;

@@ -1,7 +1,7 @@
 // The playback controller: the transport buttons, a double click on the
 // playlist, and the 500 ms tick that moves on when a track has ended.
 
-#include "app/unit1.h"
+#include "ui/main_window/unit1.h"
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/tspeedbutton.h"
 #include "platform/toolkit/ttimer.h"

@@ -1,8 +1,9 @@
-#include "app/project2.h"
-#include "app/unit1.h"
+// The window's creation handler and the exit button.
+
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/ttimer.h"
 #include "ui/main_window/tform1.h"
+#include "ui/main_window/unit1.h"
 
 void TForm1::FormCreate(QObject*)
 {
@@ -14,5 +15,5 @@ void TForm1::FormCreate(QObject*)
 
 void TForm1::SpeedButton11Click(QObject*)
 {
-    Halt();
+    Application->Halt();
 }
