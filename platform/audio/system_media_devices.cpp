@@ -1,6 +1,6 @@
 #include "platform/audio/system_media_devices.h"
 
-#include "platform/modules/program_module.h"
+#include "platform/modules/program_location.h"
 
 namespace audio {
 namespace {

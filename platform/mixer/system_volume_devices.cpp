@@ -1,6 +1,6 @@
 #include "platform/mixer/volume_devices.h"
 
-#include "platform/modules/program_module.h"
+#include "platform/modules/program_location.h"
 
 #include <future>
 

@@ -381,7 +381,8 @@ int main(int argc, char** argv)
         QFile::copy(outDir + "/logo.png", helpDir + "/logo.png");
     for (int size : {16, 32})
         save(swirl(size), QString("window-icon-%1.png").arg(size));
-    for (int size : {16, 32, 48})
+    // The window's icons, and the launcher's in the desktop's usual sizes.
+    for (int size : {16, 32, 48, 64, 128, 256})
         save(chest(size), QString("program-icon-%1.png").arg(size));
     save(hammer(), "help-icon.png");
     // A baseline JPEG with three colour components, as the box has always

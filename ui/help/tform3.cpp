@@ -1,9 +1,11 @@
 #include "ui/help/tform3.h"
 
+#include "platform/modules/program_location.h"
 #include "platform/toolkit/tfilelistbox.h"
 #include "platform/toolkit/toolkit_style.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QTextBrowser>
 #include <QUrl>
@@ -34,10 +36,19 @@ TForm3::TForm3() : QWidget(nullptr, Qt::Window)
     FormCreate(this);
 }
 
+QString helpPageToShow(const QString& directory)
+{
+    const QString address = helpPageAddress(directory);
+    if (QFileInfo(address).isFile())
+        return address;
+    const QString installed = installedDataFile(QStringLiteral("yardim/yardim.htm"));
+    return QFileInfo(installed).isFile() ? installed : address;
+}
+
 void TForm3::FormCreate(QObject*)
 {
     // The address is a plain path; the root's "//" names the same folder.
-    const QString address = helpPageAddress(FileListBox1->Directory());
+    const QString address = helpPageToShow(FileListBox1->Directory());
     WebBrowser1->setSource(QUrl::fromLocalFile(QDir::cleanPath(address)));
 }
 

@@ -7,7 +7,8 @@ class QTextBrowser;
 class TFileListBox;
 
 // The help window: the local help page below the directory the program was
-// started in, in a web view that fills the window. Shown non-modally by the
+// started in (or, where there is none, the installed one), in a web view
+// that fills the window. Shown non-modally by the
 // main window's help button; its close box hides it.
 class TForm3 : public QWidget {
     Q_OBJECT
@@ -28,3 +29,8 @@ public:
 // The help page's address for a directory: the directory as given, then
 // "/yardim/yardim.htm" (so the root gives "//yardim/yardim.htm").
 QString helpPageAddress(const QString& directory);
+
+// The page the window shows: the one below `directory` when it is there,
+// else the installed copy beside the program (share/ezgilik/yardim), else
+// the address below `directory` all the same.
+QString helpPageToShow(const QString& directory);

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Installs the build into a DESTDIR and checks what a desktop gets: the
+# tree, a launcher and metainfo that validate, and the installed program,
+# started from another folder under Xvfb, loading its modules from the tree
+# and showing the installed help page.
+#   e2e_install.sh BUILD_DIR APP_ID
+set -euo pipefail
+build="$1"
+app_id="$2"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+if [ -z "${EZGILIK_IN_XVFB:-}" ]; then
+    export EZGILIK_IN_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+root="$work/root"
+DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+for file in bin/ezgilik lib/ezgilik/libezgilik-media.so lib/ezgilik/libezgilik-mixer.so \
+    share/ezgilik/yardim/yardim.htm share/ezgilik/yardim/resimler/logo.png \
+    "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml"; do
+    [ -f "$root/usr/$file" ] || fail "not installed: $file"
+done
+for size in 16 32 48 64 128 256; do
+    [ -f "$root/usr/share/icons/hicolor/${size}x$size/apps/$app_id.png" ] || fail "no ${size}px icon"
+done
+desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "the launcher does not validate"
+appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" >/dev/null ||
+    fail "the metainfo does not validate"
+echo "ok: the installed tree, the launcher and the metainfo"
+
+wait_for() {  # wait_for DESCRIPTION COMMAND...
+    local what="$1"; shift
+    for _ in $(seq 1 200); do
+        if "$@"; then return 0; fi
+        sleep 0.05
+    done
+    fail "timed out waiting for $what"
+}
+window_id() { xwininfo -root -children 2>/dev/null | grep "\"$1\"" | grep "$2" | awk '{print $1}' | head -1; }
+message_shown() { xwininfo -root -children 2>/dev/null | grep '"Ezgilik"' | grep -qv '322x586'; }
+main_shown() { [ -n "$(window_id Ezgilik 322x586)" ]; }
+help_shown() { [ -n "$(window_id Yardım x)" ]; }
+mixer_loaded() { grep -q "$root/usr/lib/ezgilik/libezgilik-mixer.so" "/proc/$pid/maps"; }
+
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_RUNTIME_DIR" "$work/elsewhere"
+chmod 700 "$XDG_RUNTIME_DIR"
+cd "$work/elsewhere"
+"$root/usr/bin/ezgilik" &
+pid=$!
+wait_for "the start-up message" message_shown
+sleep 0.3
+xdotool key Return
+wait_for "the main window" main_shown
+wait_for "the mixer module from the installed tree" mixer_loaded
+# The help button: client 200,104 of the window placed at 329,105.
+xdotool mousemove $((329 + 200 + 15)) $((105 + 104 + 15))
+sleep 0.3
+xdotool mousedown 1; sleep 0.1; xdotool mouseup 1
+wait_for "the help window" help_shown
+sleep 0.5
+ink="$(/usr/bin/python3 "$here/window_ink.py" "$(window_id Yardım x)")"
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+awk -v ink="$ink" 'BEGIN { exit !(ink > 0.02) }' || fail "the help window is blank (ink $ink)"
+echo "ok: the installed program loads its modules and shows the installed help page (ink $ink)"
