@@ -32,15 +32,8 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" >
     fail "the metainfo does not validate"
 echo "ok: the installed tree, the launcher and the metainfo"
 
-wait_for() {  # wait_for DESCRIPTION COMMAND...
-    local what="$1"; shift
-    for _ in $(seq 1 200); do
-        if "$@"; then return 0; fi
-        sleep 0.05
-    done
-    fail "timed out waiting for $what"
-}
-window_id() { xwininfo -root -children 2>/dev/null | grep "\"$1\"" | grep "$2" | awk '{print $1}' | head -1; }
+# shellcheck source=x11_waits.sh
+. "$here/x11_waits.sh"
 message_shown() { xwininfo -root -children 2>/dev/null | grep '"Ezgilik"' | grep -qv '322x586'; }
 main_shown() { [ -n "$(window_id Ezgilik 322x586)" ]; }
 help_shown() { [ -n "$(window_id Yardım x)" ]; }

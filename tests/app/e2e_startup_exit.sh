@@ -21,15 +21,8 @@ ezgilik_windows() {
     xwininfo -root -children 2>/dev/null | grep '"Ezgilik"' | grep -oE '[0-9]+x[0-9]+\+' | tr -d + || true
 }
 
-wait_for() {  # wait_for DESCRIPTION COMMAND...
-    local what="$1"; shift
-    for _ in $(seq 1 200); do
-        if "$@"; then return 0; fi
-        sleep 0.05
-    done
-    echo "FAIL: timed out waiting for $what" >&2
-    return 1
-}
+# shellcheck source=x11_waits.sh
+. "$here/x11_waits.sh"
 
 message_shown() { ezgilik_windows | grep -qv '^322x586$'; }
 main_shown() { ezgilik_windows | grep -qx '322x586'; }
