@@ -10,6 +10,7 @@
 #include "ui/main_window/tform1.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLocale>
 
@@ -27,6 +28,14 @@ void destroyWindows()
 }
 
 }  // namespace
+
+QStringList commandLineFiles(const QStringList& arguments)
+{
+    QStringList files;
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        files << QFileInfo(arguments[i]).absoluteFilePath();
+    return files;
+}
 
 int Project2(int argc, char** argv)
 {
@@ -47,12 +56,18 @@ int Project2(int argc, char** argv)
         programIcon.addFile(QStringLiteral(":/pictures/program-icon-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(programIcon);
 
-    Form1 = new TForm1(audio::createSystemMediaDevices(), std::move(volumeDevices));
+    // Files named on the command line are opened instead of the start-up
+    // message's request for some.
+    const QStringList files = commandLineFiles(QApplication::arguments());
+    Form1 = new TForm1(audio::createSystemMediaDevices(), std::move(volumeDevices),
+                       files.isEmpty() ? TForm1::Startup::Message : TForm1::Startup::Quiet);
     application.SetMainForm(Form1);
     AboutBox = new TAboutBox;
     Form3 = new TForm3;
 
     Form1->show();
+    if (!files.isEmpty())
+        Form1->OpenFiles(files, true);
     QApplication::exec();
 
     destroyWindows();

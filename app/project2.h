@@ -1,6 +1,14 @@
 #pragma once
 
+#include <QStringList>
+
 // The program entry: sets up the application, creates the three windows,
 // runs the event loop and tears down. Returns the process's exit code.
+// Files named on the command line are added to the playlist and the first
+// is played; the start-up message is then not shown.
 int Project2(int argc, char** argv);
+
+// The files of the command line (Qt's own options already taken out), made
+// absolute against the working folder, in order.
+QStringList commandLineFiles(const QStringList& arguments);
 

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QListView>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -36,6 +37,12 @@ private:
     bool resetOpen_ = false;
 };
 
+class QMimeData;
+
+// The local files a drag carries, in order; none when it carries anything
+// else (a web address, text).
+QStringList droppedFiles(const QMimeData* data);
+
 // A single-selection list box with the toolkit's semantics: selecting an index
 // outside the list is no error and leaves nothing selected; reading an entry
 // outside the list raises; a double click anywhere in it raises OnDblClick.
@@ -60,11 +67,17 @@ public:
     void SetItemHeight(int pixels);
 
     std::function<void(QObject* sender)> OnDblClick;
+    // Local files dropped on the list (from a file manager), in the order
+    // they came; without a handler the list takes no drops.
+    std::function<void(const QStringList& paths)> OnDropFiles;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     TListItems items_;

@@ -21,7 +21,7 @@ DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
 fail() { echo "FAIL: $*" >&2; exit 1; }
 for file in bin/ezgilik lib/ezgilik/libezgilik-media.so lib/ezgilik/libezgilik-mixer.so \
     share/ezgilik/yardim/yardim.htm share/ezgilik/yardim/resimler/logo.png \
-    "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml"; do
+    "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" "share/mime/packages/$app_id.xml"; do
     [ -f "$root/usr/$file" ] || fail "not installed: $file"
 done
 for size in 16 32 48 64 128 256; do
@@ -30,6 +30,12 @@ done
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "the launcher does not validate"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" >/dev/null ||
     fail "the metainfo does not validate"
+# The desktop's type database knows RMI files by content and by name.
+cp -r /usr/share/mime "$work/mime"
+cp "$root/usr/share/mime/packages/$app_id.xml" "$work/mime/packages/"
+update-mime-database "$work/mime" 2>/dev/null
+grep -q '^audio/x-rmi:\*\.rmi$' "$work/mime/globs" || fail "no type for *.rmi"
+grep -q 'audio/x-rmi' "$work/mime/magic" || fail "no content rule for RMI"
 echo "ok: the installed tree, the launcher and the metainfo"
 
 # shellcheck source=x11_waits.sh

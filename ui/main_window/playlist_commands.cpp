@@ -44,7 +44,12 @@ void TForm1::SpeedButton14Click(QObject*)
 {
     if (!OpenDialog2->Execute())
         return;
-    const QStringList entries = decodePlaylist(readPlaylistFile(OpenDialog2->FileName()));
+    loadPlaylistFile(OpenDialog2->FileName());
+}
+
+void TForm1::loadPlaylistFile(const QString& path)
+{
+    const QStringList entries = decodePlaylist(readPlaylistFile(path));
     TListItems& items = ListBox1->Items();
     items.BeginUpdate();
     try {

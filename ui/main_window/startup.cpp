@@ -10,7 +10,9 @@ void TForm1::FormCreate(QObject*)
     PlayState = Stopped;
     Timer2->SetEnabled(false);
     ListShown = ListShownYes;
-    Application->MessageBox(StartupMessage);
+    // Started with files, the player opens them instead of asking for some.
+    if (startup_ == Startup::Message)
+        Application->MessageBox(StartupMessage);
 }
 
 void TForm1::SpeedButton11Click(QObject*)

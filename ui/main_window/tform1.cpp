@@ -117,8 +117,8 @@ TTrackBar* trackBar(QWidget* parent, const QRect& rect, int max)
 }  // namespace
 
 TForm1::TForm1(std::unique_ptr<audio::MediaDeviceFactory> mediaDevices,
-               std::unique_ptr<mixer::VolumeDevices> volumeDevices)
-    : QWidget(nullptr)
+               std::unique_ptr<mixer::VolumeDevices> volumeDevices, Startup startup)
+    : QWidget(nullptr), startup_(startup)
 {
     loadPictures();
     // The unit's variables start afresh with the window that uses them.
@@ -282,6 +282,8 @@ void TForm1::bindHandlers()
     bind(SpeedButton13, &TForm1::SpeedButton13Click);
     bind(SpeedButton14, &TForm1::SpeedButton14Click);
     ListBox1->OnDblClick = [this](QObject* sender) { ListBox1DblClick(sender); };
+    // Files dropped from a file manager are added; nothing starts playing.
+    ListBox1->OnDropFiles = [this](const QStringList& paths) { OpenFiles(paths, false); };
     Timer1->OnTimer = [this](QObject* sender) { Timer1Timer(sender); };
     Timer2->OnTimer = [this](QObject* sender) { Timer2Timer(sender); };
 }

@@ -33,10 +33,14 @@ class QScrollArea;
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
+    // What the window's creation asks of the user: the start-up message,
+    // unless the player was started with files, which it opens instead.
+    enum class Startup { Message, Quiet };
+
     // Builds the controls, starts both timers and ends with FormCreate, which
     // shows the start-up message before the window is first shown.
     TForm1(std::unique_ptr<audio::MediaDeviceFactory> mediaDevices,
-           std::unique_ptr<mixer::VolumeDevices> volumeDevices);
+           std::unique_ptr<mixer::VolumeDevices> volumeDevices, Startup startup = Startup::Message);
     ~TForm1() override;
 
     // Controls and components, in the order the window creates them.
@@ -95,6 +99,13 @@ public:
     void SpeedButton13Click(QObject* Sender);
     void SpeedButton14Click(QObject* Sender);
 
+    // Files handed to the player from outside (files.cpp): the command line,
+    // a drop on the playlist. Audio files are appended in order; a ".ml"
+    // file is opened as the open button opens it. With `play`, the first
+    // entry added is then played as the play button plays it. Each failure
+    // shows the buttons' error box once.
+    void OpenFiles(const QStringList& paths, bool play);
+
     // Window commands.
     void SpeedButton9Click(QObject* Sender);
     void SpeedButton10Click(QObject* Sender);
@@ -126,5 +137,10 @@ private:
     void writeDateTimeLine();
     void readRegionalTime();
 
+    // Replaces the playlist with a playlist file's entries; the open
+    // button's steps after its dialog.
+    void loadPlaylistFile(const QString& path);
+
     TimeSettings regionalTime_;
+    Startup startup_;
 };

@@ -1,0 +1,95 @@
+// Files handed to the window from outside: the command line and drops on
+// the playlist.
+
+#include "app/project2.h"
+#include "platform/toolkit/tlistbox.h"
+#include "tests/support/audio_fixtures.h"
+#include "tests/support/form_fixture.h"
+#include "ui/main_window/unit1.h"
+
+#include <QDir>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+class TstOpenFiles : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+
+private slots:
+    // Audio files are appended in order after what the list holds and the
+    // first of them plays; a playlist file among them replaces the list as
+    // the open button does, and the first entry added then is its first.
+    void openAppendsAndPlaysTheFirstAdded_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("played");
+        const QString list = fixtures::writeFile(dir_.path(), "liste.ml", "/n/x.mp3\r\n/n/y.mp3\r\n");
+        QTest::newRow("audio files") << QStringList{"/m/b.mp3", "/m/c.wav"}
+                                     << QStringList{"/m/a.mp3", "/m/b.mp3", "/m/c.wav"} << "/m/b.mp3";
+        QTest::newRow("a playlist file") << QStringList{list} << QStringList{"/n/x.mp3", "/n/y.mp3"} << "/n/x.mp3";
+        QTest::newRow("a playlist file, then audio")
+            << QStringList{"/m/b.mp3", list, "/m/c.mid"} << QStringList{"/n/x.mp3", "/n/y.mp3", "/m/c.mid"}
+            << "/n/x.mp3";
+    }
+    void openAppendsAndPlaysTheFirstAdded()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, played);
+        FormFixture fixture;
+        fixture.addEntries({"/m/a.mp3"});
+        fixture.form().OpenFiles(files, true);
+        QCOMPARE(fixture.entries(), entries);
+        QCOMPARE(fixture.media().openFile, played);
+        QCOMPARE(PlayState, Playing);
+        QVERIFY(fixture.boxes().errors().isEmpty());
+    }
+
+    // A file that cannot be played, and a playlist file that cannot be
+    // read, each show the buttons' box once; the rest are still added.
+    void failuresShowTheButtonsBoxOnce()
+    {
+        FormFixture fixture;
+        fixture.media().failures["/m/bad.mp3"] = "\"/m/bad.mp3\" bozuk: deneme";
+        fixture.form().OpenFiles({"/m/bad.mp3", dir_.path() + "/yok.ml", "/m/good.mp3"}, true);
+        QCOMPARE(fixture.entries(), (QStringList{"/m/bad.mp3", "/m/good.mp3"}));
+        const QStringList errors = fixture.boxes().errors();
+        QCOMPARE(errors.size(), 2);
+        QVERIFY2(errors[0].startsWith("Cannot open file"), qPrintable(errors[0]));
+        QVERIFY2(errors[1].contains("bozuk"), qPrintable(errors[1]));
+        QCOMPARE(PlayState, Stopped);
+    }
+
+    // Files dropped from a file manager are appended in order; nothing
+    // starts playing. Anything but local files is refused.
+    void dropAppendsWithoutPlaying()
+    {
+        FormFixture fixture;
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile("/m/a.mp3"), QUrl::fromLocalFile("/m/b.wav")});
+        fixture.form().ListBox1->OnDropFiles(droppedFiles(&files));
+        QCOMPARE(fixture.entries(), (QStringList{"/m/a.mp3", "/m/b.wav"}));
+        QVERIFY(fixture.media().log.isEmpty());
+
+        QMimeData mixed;
+        mixed.setUrls({QUrl::fromLocalFile("/m/c.mp3"), QUrl("https://example.org/d.mp3")});
+        QVERIFY(droppedFiles(&mixed).isEmpty());
+        QMimeData text;
+        text.setText("/m/e.mp3");
+        QVERIFY(droppedFiles(&text).isEmpty());
+    }
+
+    void commandLineFilesAreAbsolute()
+    {
+        QCOMPARE(commandLineFiles({"ezgilik", "a.mp3", "/m/b.wav", "../c.mid"}),
+                 (QStringList{QDir::current().absoluteFilePath("a.mp3"), "/m/b.wav",
+                              QDir::cleanPath(QDir::current().absoluteFilePath("../c.mid"))}));
+        QVERIFY(commandLineFiles({"ezgilik"}).isEmpty());
+    }
+};
+
+QTEST_MAIN(TstOpenFiles)
+#include "tst_open_files.moc"
