@@ -1,5 +1,8 @@
 #include "app/project2.h"
 
+#include "desktop/player_control.h"
+#include "desktop/single_instance.h"
+
 #include "ui/main_window/unit1.h"
 #include "platform/audio/system_media_devices.h"
 #include "platform/mixer/volume_devices.h"
@@ -27,6 +30,24 @@ void destroyWindows()
     Form1 = nullptr;
 }
 
+// The window as the desktop's services see it.
+class WindowControl : public desktop::PlayerControl {
+public:
+    void openFiles(const QStringList& paths) override
+    {
+        if (Form1)
+            Form1->OpenFiles(paths, true);
+    }
+    void raise() override
+    {
+        if (!Form1)
+            return;
+        Form1->showNormal();
+        Form1->raise();
+        Form1->activateWindow();
+    }
+};
+
 }  // namespace
 
 QStringList commandLineFiles(const QStringList& arguments)
@@ -40,6 +61,12 @@ QStringList commandLineFiles(const QStringList& arguments)
 int Project2(int argc, char** argv)
 {
     QApplication qtApplication(argc, argv);
+    // One player per session: a second start hands its files (or a request
+    // to show the window) to the running one and ends.
+    const QStringList files = commandLineFiles(QApplication::arguments());
+    const desktop::Start start = desktop::claimOrHandOver(files);
+    if (start == desktop::Start::HandedOver)
+        return 0;
     installQtTranslations(QLocale::system());
     // The sound server's volume devices connect meanwhile. Started once Qt's
     // platform plugin is loaded, so that their libraries do not hold it up.
@@ -58,18 +85,23 @@ int Project2(int argc, char** argv)
 
     // Files named on the command line are opened instead of the start-up
     // message's request for some.
-    const QStringList files = commandLineFiles(QApplication::arguments());
     Form1 = new TForm1(audio::createSystemMediaDevices(), std::move(volumeDevices),
                        files.isEmpty() ? TForm1::Startup::Message : TForm1::Startup::Quiet);
     application.SetMainForm(Form1);
     AboutBox = new TAboutBox;
     Form3 = new TForm3;
 
+    WindowControl control;
+    std::unique_ptr<desktop::SingleInstance> instance;
+    if (start == desktop::Start::First)
+        instance = std::make_unique<desktop::SingleInstance>(control);
+
     Form1->show();
     if (!files.isEmpty())
         Form1->OpenFiles(files, true);
     QApplication::exec();
 
+    instance.reset();
     destroyWindows();
     return 0;
 }

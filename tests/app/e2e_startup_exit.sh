@@ -101,6 +101,6 @@ s.bind(sys.argv[1])
 s.listen(64)
 time.sleep(600)' "$hung" &
 hung_pid=$!
-trap 'kill $hung_pid 2>/dev/null; rm -rf "$XDG_RUNTIME_DIR"' EXIT
+trap 'kill $hung_pid 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"' EXIT
 for _ in $(seq 1 100); do [ -S "$hung" ] && break; sleep 0.05; done
 PULSE_SERVER="unix:$hung" run_once exit 1500
