@@ -9,10 +9,9 @@ build="$1"
 app_id="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-if [ -z "${EZGILIK_IN_XVFB:-}" ]; then
-    export EZGILIK_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+# shellcheck source=x11_waits.sh
+. "$here/x11_waits.sh"
+in_xvfb "$0" "$@"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 root="$work/root"
@@ -38,8 +37,6 @@ grep -q '^audio/x-rmi:\*\.rmi$' "$work/mime/globs" || fail "no type for *.rmi"
 grep -q 'audio/x-rmi' "$work/mime/magic" || fail "no content rule for RMI"
 echo "ok: the installed tree, the launcher and the metainfo"
 
-# shellcheck source=x11_waits.sh
-. "$here/x11_waits.sh"
 message_shown() { xwininfo -root -children 2>/dev/null | grep '"Ezgilik"' | grep -qv '322x586'; }
 main_shown() { [ -n "$(window_id Ezgilik 322x586)" ]; }
 help_shown() { [ -n "$(window_id Yardım x)" ]; }

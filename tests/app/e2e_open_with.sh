@@ -7,14 +7,11 @@ set -euo pipefail
 program="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-if [ -z "${EZGILIK_IN_XVFB:-}" ]; then
-    export EZGILIK_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=x11_waits.sh
 . "$here/x11_waits.sh"
+in_xvfb "$0" "$@"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 sox -n -r 44100 -c 2 -b 16 "$work/şarkı.wav" synth 5 sine 440 vol 0.5

@@ -9,10 +9,9 @@ set -euo pipefail
 program="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-if [ -z "${EZGILIK_IN_XVFB:-}" ]; then
-    export EZGILIK_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+# shellcheck source=x11_waits.sh
+. "$here/x11_waits.sh"
+in_xvfb "$0" "$@"
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 
@@ -21,8 +20,6 @@ ezgilik_windows() {
     xwininfo -root -children 2>/dev/null | grep '"Ezgilik"' | grep -oE '[0-9]+x[0-9]+\+' | tr -d + || true
 }
 
-# shellcheck source=x11_waits.sh
-. "$here/x11_waits.sh"
 
 message_shown() { ezgilik_windows | grep -qv '^322x586$'; }
 main_shown() { ezgilik_windows | grep -qx '322x586'; }

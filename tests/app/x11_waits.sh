@@ -1,4 +1,14 @@
-# Sourced by the end-to-end scripts: waiting on the X server's windows.
+# Sourced by the end-to-end scripts: a private X server, and waiting on its
+# windows.
+
+# in_xvfb "$0" "$@": runs the calling script again inside a fresh Xvfb,
+# once; returns at once when already inside it.
+in_xvfb() {
+    if [ -z "${EZGILIK_IN_XVFB:-}" ]; then
+        export EZGILIK_IN_XVFB=1
+        exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+    fi
+}
 
 # wait_for DESCRIPTION COMMAND...: runs COMMAND every 50 ms until it
 # succeeds; after 10 s says what it waited for and fails.
