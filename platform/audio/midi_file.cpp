@@ -1,5 +1,7 @@
 #include "platform/audio/midi_file.h"
 
+#include "platform/audio/decoder.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -10,7 +12,6 @@ namespace audio {
 namespace {
 
 constexpr std::uint32_t kDefaultTempoUs = 500000;  // 120 beats per minute
-constexpr std::int64_t kMaxLengthMs = INT32_MAX;
 // The header's track count is 16 bits; no file holds more tracks.
 constexpr int kMaxTracks = 65535;
 

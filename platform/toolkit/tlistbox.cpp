@@ -200,10 +200,7 @@ QStringList droppedFiles(const QMimeData* data)
 
 void TListBox::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (OnDropFiles && !droppedFiles(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    dragMoveEvent(event);  // the same answer on entering as on moving
 }
 
 void TListBox::dragMoveEvent(QDragMoveEvent* event)
