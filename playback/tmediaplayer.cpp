@@ -70,6 +70,26 @@ void TMediaPlayer::Pause()
     }
 }
 
+TMediaPlayer::TMPModes TMediaPlayer::Mode() const
+{
+    if (!device_)
+        return mpNotReady;
+    switch (device_->mode()) {
+    case audio::MediaDevice::Mode::Playing:
+        return mpPlaying;
+    case audio::MediaDevice::Mode::Paused:
+        return mpPaused;
+    case audio::MediaDevice::Mode::Stopped:
+        break;
+    }
+    return mpStopped;
+}
+
+QString TMediaPlayer::Title() const
+{
+    return device_ ? device_->title() : QString();
+}
+
 int TMediaPlayer::Length() const
 {
     return toMilliseconds(openDevice().length());

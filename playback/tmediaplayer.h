@@ -35,6 +35,13 @@ public:
 
     bool DeviceOpen() const { return device_ != nullptr; }
 
+    // What the open device does; mpNotReady while none is open.
+    enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpPaused };
+    TMPModes Mode() const;
+    // The open track's title from its own tags; empty when it has none or
+    // no device is open.
+    QString Title() const;
+
 private:
     const audio::MediaDevice& openDevice() const;
 

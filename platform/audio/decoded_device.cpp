@@ -4,7 +4,8 @@
 
 namespace audio {
 
-DecodedDevice::DecodedDevice(std::unique_ptr<Output> output, int rate) : output_(std::move(output)), rate_(rate)
+DecodedDevice::DecodedDevice(std::unique_ptr<Output> output, int rate, QString title)
+    : output_(std::move(output)), rate_(rate), title_(std::move(title))
 {
 }
 

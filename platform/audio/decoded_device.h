@@ -13,7 +13,7 @@ namespace audio {
 // once the output has played everything.
 class DecodedDevice : public MediaDevice {
 public:
-    DecodedDevice(std::unique_ptr<Output> output, int rate);
+    DecodedDevice(std::unique_ptr<Output> output, int rate, QString title);
 
     void play() override;
     void pause() override;
@@ -21,12 +21,14 @@ public:
     Mode mode() const override;
     std::chrono::milliseconds length() const override;
     std::chrono::milliseconds position() const override;
+    QString title() const override { return title_; }
 
 private:
     std::chrono::milliseconds framesToTime(std::int64_t frames) const;
 
     std::unique_ptr<Output> output_;
     int rate_;
+    QString title_;
     Mode mode_ = Mode::Stopped;
 };
 

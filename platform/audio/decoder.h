@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +46,8 @@ public:
     // Fills up to `frames` frames; returns how many, 0 at the end. A file
     // that turns out damaged part-way ends there.
     virtual std::size_t read(float* out, std::size_t frames) = 0;
+    // The title the file's own tags give, empty when they give none.
+    virtual QString title() const { return {}; }
 };
 
 // A decoder that delivers exactly the frames its file promised: what the

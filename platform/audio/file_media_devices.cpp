@@ -116,7 +116,8 @@ std::unique_ptr<MediaDevice> FileMediaDevices::open(const QString& path)
     }
     }
     const int rate = decoder->format().rate;
-    return std::make_unique<DecodedDevice>(sink_->open(std::move(decoder), path), rate);
+    QString title = decoder->title();
+    return std::make_unique<DecodedDevice>(sink_->open(std::move(decoder), path), rate, std::move(title));
 }
 
 std::unique_ptr<MediaDeviceFactory> createFileMediaDevices()

@@ -37,6 +37,8 @@ public:
     virtual std::chrono::milliseconds length() const = 0;
     // Equals length() once playback has run to the end.
     virtual std::chrono::milliseconds position() const = 0;
+    // The title the file's own tags give, empty when they give none.
+    virtual QString title() const = 0;
 };
 
 // Opens the device that suits a file. Throws DeviceError when the file cannot

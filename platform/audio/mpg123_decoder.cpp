@@ -7,6 +7,7 @@
 #include <mpg123.h>
 
 #include <atomic>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -170,12 +171,32 @@ private:
     std::thread thread_;
 };
 
+// The title of the file's ID3 tag: version 2's (UTF-8 from the library),
+// else version 1's (Latin-1, padded with spaces or zeros). Empty for none.
+QString id3Title(mpg123_handle* handle)
+{
+    mpg123_id3v1* v1 = nullptr;
+    mpg123_id3v2* v2 = nullptr;
+    if (mpg123_id3(handle, &v1, &v2) != MPG123_OK)
+        return {};
+    if (v2 && v2->title && v2->title->p && v2->title->fill > 1) {
+        const QString title = QString::fromUtf8(v2->title->p, qsizetype(v2->title->fill) - 1).trimmed();
+        if (!title.isEmpty())
+            return title;
+    }
+    if (v1)
+        return QString::fromLatin1(v1->title, qsizetype(strnlen(v1->title, sizeof v1->title))).trimmed();
+    return {};
+}
+
 class Mpg123Decoder : public ExactLengthDecoder {
 public:
     Mpg123Decoder(Handle handle, AudioFormat format, std::int64_t frames)
-        : ExactLengthDecoder(format, frames), handle_(std::move(handle))
+        : ExactLengthDecoder(format, frames), handle_(std::move(handle)), title_(id3Title(handle_.get()))
     {
     }
+
+    QString title() const override { return title_; }
 
     // Corrects the estimated length once the scan has counted the frames.
     void scanForLength(const QString& path)
@@ -202,6 +223,7 @@ protected:
 
 private:
     Handle handle_;
+    QString title_;
     bool ended_ = false;
     // Last: stopped before the rest goes.
     std::unique_ptr<LengthScan> scan_;

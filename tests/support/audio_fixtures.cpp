@@ -10,6 +10,9 @@ namespace {
 void run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "C.UTF-8");
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         throw std::runtime_error((program + " failed: " + process.readAllStandardError()).toStdString());
@@ -25,9 +28,9 @@ QString sineWav(const QString& dir, const QString& name, int hz, double seconds,
     return path;
 }
 
-QString mp3From(const QString& wav, const QString& mp3)
+QString mp3From(const QString& wav, const QString& mp3, const QStringList& tags)
 {
-    run("lame", {"--quiet", "-b", "192", wav, mp3});
+    run("lame", QStringList{"--quiet", "-b", "192"} + tags + QStringList{wav, mp3});
     return mp3;
 }
 

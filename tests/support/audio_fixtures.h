@@ -2,14 +2,16 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Makes audio files for tests with the usual tools (sox, lame).
 namespace fixtures {
 
 // A sine tone: `seconds` long at `hz`, amplitude 0.5, 16-bit stereo WAV.
 QString sineWav(const QString& dir, const QString& name, int hz, double seconds, int rate = 44100);
-// The WAV encoded as a 192 kbps MP3 by lame.
-QString mp3From(const QString& wav, const QString& mp3);
+// The WAV encoded as a 192 kbps MP3 by lame, with lame's tag options
+// (such as "--tt", TITLE) read as UTF-8.
+QString mp3From(const QString& wav, const QString& mp3, const QStringList& tags = {});
 QString writeFile(const QString& dir, const QString& name, const QByteArray& bytes);
 
 }  // namespace fixtures

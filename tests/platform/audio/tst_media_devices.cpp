@@ -67,6 +67,32 @@ private slots:
         QCOMPARE(device->position(), 0ms);
     }
 
+    // The title comes from the file's own tags: ID3 version 2 (here in
+    // UTF-16), else version 1; a file without tags has none.
+    void titlesComeFromTags_data()
+    {
+        QTest::addColumn<QStringList>("tags");  // lame's options; none: the untagged MP3
+        QTest::addColumn<QString>("title");
+        QTest::newRow("ID3v2, Turkish letters")
+            << QStringList{"--id3v2-only", "--id3v2-utf16", "--tt", "Çiğdem Şarkısı"} << "Çiğdem Şarkısı";
+        QTest::newRow("ID3v1 only") << QStringList{"--id3v1-only", "--tt", "Yagmur  "} << "Yagmur";
+        // Version 1 holds 30 Latin-1 characters: here a cut, mangled copy.
+        QTest::newRow("both, v2 taken")
+            << QStringList{"--add-id3v2", "--id3v2-utf16", "--tt", "Uzun Bir Şarkının Adı Otuz Harften Uzun"}
+            << "Uzun Bir Şarkının Adı Otuz Harften Uzun";
+        QTest::newRow("artist only") << QStringList{"--ta", "Sanatçı"} << "";
+        QTest::newRow("untagged") << QStringList{} << "";
+    }
+    void titlesComeFromTags()
+    {
+        QFETCH(QStringList, tags);
+        QFETCH(QString, title);
+        const QString path = tags.isEmpty() ? mp3_
+                                            : fixtures::mp3From(wav_, dir_.path() + "/tagged.mp3", tags);
+        QCOMPARE(nullDevices()->open(path)->title(), title);
+        QCOMPARE(nullDevices()->open(wav_)->title(), QString());
+    }
+
     // The position runs up to the length, stands still while paused, and
     // equals the length once everything has played.
     void runsToTheEndAndPauses()
