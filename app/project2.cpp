@@ -10,12 +10,18 @@
 #include "platform/toolkit/translations.h"
 #include "ui/about/taboutbox.h"
 #include "ui/help/tform3.h"
+#include "platform/toolkit/tlistbox.h"
+#include "platform/toolkit/tspeedbutton.h"
+#include "platform/toolkit/ttrackbar.h"
+#include "playback/tmediaplayer.h"
 #include "ui/main_window/tform1.h"
+#include "volume/tvolumecontrol.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLocale>
+#include <cmath>
 
 namespace {
 
@@ -33,10 +39,78 @@ void destroyWindows()
 // The window as the desktop's services see it.
 class WindowControl : public desktop::PlayerControl {
 public:
-    void openFiles(const QStringList& paths) override
+    desktop::PlayerState state() const override
+    {
+        desktop::PlayerState state;
+        if (!Form1)
+            return state;
+        const TMediaPlayer& player = *Form1->MediaPlayer1;
+        if (player.DeviceOpen()) {
+            state.file = player.FileName();
+            state.title = player.Title();
+            state.lengthMs = player.Length();
+            state.positionMs = player.Position();
+            if (PlayState == Playing)
+                state.playback = player.Mode() == TMediaPlayer::mpPaused ? desktop::Playback::Paused
+                                                                         : desktop::Playback::Playing;
+        }
+        state.volume = Form1->VolumeControl1->WaveVolume() / 255.0;
+        // The transport buttons are enabled while the playlist has entries.
+        state.transportEnabled = Form1->ListBox1->Items().Count() > 0;
+        return state;
+    }
+    void click(desktop::Button button) override
+    {
+        if (!Form1)
+            return;
+        TSpeedButton* pressed = nullptr;
+        switch (button) {
+        case desktop::Button::Play:
+            pressed = Form1->SpeedButton1;
+            break;
+        case desktop::Button::Pause:
+            pressed = Form1->SpeedButton3;
+            break;
+        case desktop::Button::Stop:
+            pressed = Form1->SpeedButton2;
+            break;
+        case desktop::Button::Next:
+            pressed = Form1->SpeedButton8;
+            break;
+        case desktop::Button::Previous:
+            pressed = Form1->SpeedButton5;
+            break;
+        }
+        Application->HandleEvent([pressed] { pressed->Click(); });
+    }
+    void quit() override
+    {
+        // Before the window is made (its start-up message is up), the exit
+        // button's end without the button.
+        Application->HandleEvent([] { Form1 ? Form1->SpeedButton11->Click() : Application->Halt(); });
+    }
+    void setVolume(double volume) override
     {
         if (Form1)
+            Form1->TrackBar3->SetPosition(static_cast<int>(std::lround(volume * 255)));
+    }
+    // Files handed over while the window is being made (its start-up
+    // message is up) wait until it is shown.
+    void openFiles(const QStringList& paths) override
+    {
+        if (Form1 && Form1->isVisible())
             Form1->OpenFiles(paths, true);
+        else
+            waiting_ += paths;
+    }
+    // The window is shown: the files of the command line and those handed
+    // over meanwhile are opened, and the first of them played.
+    void windowShown(const QStringList& commandLine)
+    {
+        const QStringList files = commandLine + waiting_;
+        waiting_.clear();
+        if (!files.isEmpty())
+            Form1->OpenFiles(files, true);
     }
     void raise() override
     {
@@ -46,6 +120,9 @@ public:
         Form1->raise();
         Form1->activateWindow();
     }
+
+private:
+    QStringList waiting_;
 };
 
 }  // namespace
@@ -83,6 +160,13 @@ int Project2(int argc, char** argv)
         programIcon.addFile(QStringLiteral(":/pictures/program-icon-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(programIcon);
 
+    // On the bus before the window is made, so that a later start finds the
+    // player even while its start-up message is up.
+    WindowControl control;
+    std::unique_ptr<desktop::SingleInstance> instance;
+    if (start == desktop::Start::First)
+        instance = std::make_unique<desktop::SingleInstance>(control);
+
     // Files named on the command line are opened instead of the start-up
     // message's request for some.
     Form1 = new TForm1(audio::createSystemMediaDevices(), std::move(volumeDevices),
@@ -91,14 +175,8 @@ int Project2(int argc, char** argv)
     AboutBox = new TAboutBox;
     Form3 = new TForm3;
 
-    WindowControl control;
-    std::unique_ptr<desktop::SingleInstance> instance;
-    if (start == desktop::Start::First)
-        instance = std::make_unique<desktop::SingleInstance>(control);
-
     Form1->show();
-    if (!files.isEmpty())
-        Form1->OpenFiles(files, true);
+    control.windowShown(files);
     QApplication::exec();
 
     instance.reset();

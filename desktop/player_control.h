@@ -1,8 +1,25 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 namespace desktop {
+
+enum class Playback { Stopped, Playing, Paused };
+
+// What the player does now, as its window shows it.
+struct PlayerState {
+    Playback playback = Playback::Stopped;
+    QString file;   // the open track's file; empty while none is open
+    QString title;  // the open track's title tag; empty when it has none
+    qint64 lengthMs = 0;
+    qint64 positionMs = 0;
+    double volume = 0;              // the system volume the slider shows, 0 to 1
+    bool transportEnabled = false;  // the transport buttons take clicks
+};
+
+// The transport buttons.
+enum class Button { Play, Pause, Stop, Next, Previous };
 
 // What the desktop's services may ask of the player: the narrow side of the
 // window that they see. Called on the user-interface thread.
@@ -14,6 +31,14 @@ public:
     virtual void openFiles(const QStringList& paths) = 0;
     // Shows the window in front of the others.
     virtual void raise() = 0;
+    virtual PlayerState state() const = 0;
+    // Runs the button's handler as a mouse click does: an error it raises
+    // is shown in the default error box.
+    virtual void click(Button button) = 0;
+    // Ends the player as the exit button does.
+    virtual void quit() = 0;
+    // Moves the volume slider, and with it the system volume (0 to 1).
+    virtual void setVolume(double volume) = 0;
 };
 
 }  // namespace desktop

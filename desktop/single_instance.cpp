@@ -1,6 +1,7 @@
 #include "desktop/single_instance.h"
 
-#include "desktop/app_id.h"
+#include "desktop/app_info.h"
+#include "desktop/mpris.h"
 #include "desktop/player_control.h"
 
 #include <QDBusConnection>
@@ -10,8 +11,6 @@
 
 namespace desktop {
 namespace {
-
-const QString kObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 
 QString instanceInterface()
 {
@@ -29,7 +28,7 @@ Start claimOrHandOver(const QStringList& files)
     // believe they are the first.
     if (bus.registerService(QString::fromLatin1(kBusName)))
         return Start::First;
-    QDBusMessage open = QDBusMessage::createMethodCall(QString::fromLatin1(kBusName), kObjectPath,
+    QDBusMessage open = QDBusMessage::createMethodCall(QString::fromLatin1(kBusName), QString::fromLatin1(kObjectPath),
                                                        instanceInterface(), QStringLiteral("Open"));
     open << files;
     const QDBusMessage reply = bus.call(open, QDBus::Block, 5000);
@@ -39,13 +38,15 @@ Start claimOrHandOver(const QStringList& files)
 
 SingleInstance::SingleInstance(PlayerControl& control) : control_(control)
 {
-    QDBusConnection::sessionBus().registerObject(kObjectPath, instanceInterface(), this,
-                                                 QDBusConnection::ExportAllSlots);
+    addMprisInterfaces(this, control);
+    QDBusConnection::sessionBus().registerObject(QString::fromLatin1(kObjectPath), instanceInterface(), this,
+                                                 QDBusConnection::ExportAllSlots |
+                                                     QDBusConnection::ExportAdaptors);
 }
 
 SingleInstance::~SingleInstance()
 {
-    QDBusConnection::sessionBus().unregisterObject(kObjectPath);
+    QDBusConnection::sessionBus().unregisterObject(QString::fromLatin1(kObjectPath));
 }
 
 void SingleInstance::Open(const QStringList& files)

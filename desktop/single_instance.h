@@ -9,6 +9,8 @@ class PlayerControl;
 
 // The name the running player owns on the session bus: its MPRIS name.
 inline constexpr const char* kBusName = "org.mpris.MediaPlayer2.ezgilik";
+// The path of the player's object there.
+inline constexpr const char* kObjectPath = "/org/mpris/MediaPlayer2";
 
 enum class Start {
     First,       // this is the session's player: go on and serve (SingleInstance)
@@ -20,9 +22,11 @@ enum class Start {
 // it `files` (none: it raises its window) and says so.
 Start claimOrHandOver(const QStringList& files);
 
-// The running player's end of the hand-over, on the session bus while it
-// lives: files handed over by a later start reach `control`, after the call
-// has returned, so a box they raise never holds up the other process.
+// The running player's object on the session bus, while it lives: the
+// hand-over's end, where files handed over by a later start reach
+// `control`, and the media-player interfaces (mpris.h). Calls reach
+// `control` after they have been answered, so a box they raise never holds
+// up the caller.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:

@@ -10,6 +10,15 @@ in_xvfb() {
     fi
 }
 
+# in_session_and_xvfb "$0" "$@": as in_xvfb, with a private session bus
+# too.
+in_session_and_xvfb() {
+    if [ -z "${EZGILIK_IN_XVFB:-}" ]; then
+        export EZGILIK_IN_XVFB=1
+        exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+    fi
+}
+
 # wait_for DESCRIPTION COMMAND...: runs COMMAND every 50 ms until it
 # succeeds; after 10 s says what it waited for and fails.
 wait_for() {

@@ -1,0 +1,264 @@
+#include "desktop/mpris.h"
+
+#include "desktop/app_info.h"
+#include "desktop/player_control.h"
+#include "desktop/single_instance.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace desktop {
+namespace {
+
+const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+constexpr int kPollMs = 500;
+
+// The id of a track: an object path under the application's id.
+QDBusObjectPath trackId(int number)
+{
+    QString path;
+    for (const QString& part : QString::fromLatin1(kAppId).split(u'.')) {
+        path += u'/';
+        for (QChar c : part)
+            path += (c.isLetterOrNumber() && c.unicode() < 128) || c == u'_' ? c : QChar(u'_');
+    }
+    return QDBusObjectPath(path + QStringLiteral("/track/") + QString::number(number));
+}
+
+QString statusName(Playback playback)
+{
+    switch (playback) {
+    case Playback::Playing:
+        return QStringLiteral("Playing");
+    case Playback::Paused:
+        return QStringLiteral("Paused");
+    case Playback::Stopped:
+        break;
+    }
+    return QStringLiteral("Stopped");
+}
+
+// org.mpris.MediaPlayer2: the application as a whole.
+class RootInterface : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
+    Q_PROPERTY(bool CanQuit READ canQuit)
+    Q_PROPERTY(bool CanRaise READ canRaise)
+    Q_PROPERTY(bool HasTrackList READ hasTrackList)
+    Q_PROPERTY(QString Identity READ identity)
+    Q_PROPERTY(QString DesktopEntry READ desktopEntry)
+    Q_PROPERTY(QStringList SupportedUriSchemes READ supportedUriSchemes)
+    Q_PROPERTY(QStringList SupportedMimeTypes READ supportedMimeTypes)
+
+public:
+    RootInterface(QObject* busObject, PlayerControl& control) : QDBusAbstractAdaptor(busObject), control_(control) {}
+
+    bool canQuit() const { return true; }
+    bool canRaise() const { return true; }
+    bool hasTrackList() const { return false; }
+    QString identity() const { return QStringLiteral("Ezgilik"); }
+    QString desktopEntry() const { return QString::fromLatin1(kAppId); }
+    QStringList supportedUriSchemes() const { return {QStringLiteral("file")}; }
+    QStringList supportedMimeTypes() const { return QString::fromLatin1(kMimeTypes).split(u';'); }
+
+public slots:
+    void Raise()
+    {
+        QTimer::singleShot(0, this, [this] { control_.raise(); });
+    }
+    void Quit()
+    {
+        QTimer::singleShot(0, this, [this] { control_.quit(); });
+    }
+
+private:
+    PlayerControl& control_;
+};
+
+// org.mpris.MediaPlayer2.Player: the transport and what it plays.
+class PlayerInterface : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+    Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
+    Q_PROPERTY(double Rate READ rate)
+    Q_PROPERTY(double MinimumRate READ rate)
+    Q_PROPERTY(double MaximumRate READ rate)
+    Q_PROPERTY(QVariantMap Metadata READ metadata)
+    Q_PROPERTY(double Volume READ volume WRITE setVolume)
+    Q_PROPERTY(qlonglong Position READ position)
+    Q_PROPERTY(bool CanGoNext READ transportEnabled)
+    Q_PROPERTY(bool CanGoPrevious READ transportEnabled)
+    Q_PROPERTY(bool CanPlay READ transportEnabled)
+    Q_PROPERTY(bool CanPause READ transportEnabled)
+    Q_PROPERTY(bool CanSeek READ canSeek)
+    Q_PROPERTY(bool CanControl READ canControl)
+
+public:
+    PlayerInterface(QObject* busObject, PlayerControl& control)
+        : QDBusAbstractAdaptor(busObject), control_(control), shown_(control.state())
+    {
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, &PlayerInterface::announceChanges);
+        poll->start(kPollMs);
+    }
+
+    QString playbackStatus() const { return statusName(control_.state().playback); }
+    double rate() const { return 1.0; }
+    QVariantMap metadata() const
+    {
+        // A track opened since the last announcement has the number that
+        // announcement gives it.
+        const PlayerState now = control_.state();
+        return mprisMetadata(now, now.file == shown_.file ? trackNumber_ : trackNumber_ + 1);
+    }
+    double volume() const { return control_.state().volume; }
+    void setVolume(double volume)
+    {
+        control_.setVolume(std::clamp(std::isnan(volume) ? 0.0 : volume, 0.0, 1.0));
+        announceChanges();
+    }
+    qlonglong position() const { return control_.state().positionMs * 1000; }
+    bool transportEnabled() const { return control_.state().transportEnabled; }
+    bool canSeek() const { return false; }
+    bool canControl() const { return true; }
+
+public slots:
+    void Play()
+    {
+        later([this](const PlayerState& state) {
+            if (state.playback == Playback::Paused)
+                control_.click(Button::Pause);  // resumes
+            else if (state.playback == Playback::Stopped)
+                control_.click(Button::Play);
+        });
+    }
+    void Pause()
+    {
+        later([this](const PlayerState& state) {
+            if (state.playback == Playback::Playing)
+                control_.click(Button::Pause);
+        });
+    }
+    void PlayPause()
+    {
+        later([this](const PlayerState& state) {
+            control_.click(state.playback == Playback::Stopped ? Button::Play : Button::Pause);
+        });
+    }
+    void Stop()
+    {
+        later([this](const PlayerState&) { control_.click(Button::Stop); });
+    }
+    void Next()
+    {
+        later([this](const PlayerState&) { control_.click(Button::Next); });
+    }
+    void Previous()
+    {
+        later([this](const PlayerState&) { control_.click(Button::Previous); });
+    }
+    // The player does not seek.
+    void Seek(qlonglong Offset) { Q_UNUSED(Offset) }
+    void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position) { Q_UNUSED(TrackId) Q_UNUSED(Position) }
+    // A local file is added and played as a file handed to the player is.
+    void OpenUri(const QString& Uri, const QDBusMessage& message)
+    {
+        const QUrl url(Uri);
+        if (!url.isLocalFile()) {
+            message.setDelayedReply(true);
+            QDBusConnection::sessionBus().send(message.createErrorReply(
+                QDBusError::NotSupported, QStringLiteral("Only file: addresses can be opened.")));
+            return;
+        }
+        const QString path = url.toLocalFile();
+        QTimer::singleShot(0, this, [this, path] {
+            control_.openFiles({path});
+            announceChanges();
+        });
+    }
+
+signals:
+    void Seeked(qlonglong Position);
+
+private:
+    // Runs a transport action on the next turn of the event loop, after the
+    // call has been answered, when the buttons take clicks; what changed is
+    // announced at once.
+    void later(std::function<void(const PlayerState&)> action)
+    {
+        QTimer::singleShot(0, this, [this, action = std::move(action)] {
+            const PlayerState state = control_.state();
+            if (!state.transportEnabled)
+                return;
+            action(state);
+            announceChanges();
+        });
+    }
+
+    // Sends PropertiesChanged for the properties that differ from those
+    // last shown. The position is left out, as MPRIS asks.
+    void announceChanges()
+    {
+        const PlayerState now = control_.state();
+        QVariantMap changed;
+        if (now.playback != shown_.playback)
+            changed.insert(QStringLiteral("PlaybackStatus"), statusName(now.playback));
+        if (now.file != shown_.file || now.title != shown_.title || now.lengthMs != shown_.lengthMs) {
+            if (now.file != shown_.file && !now.file.isEmpty())
+                ++trackNumber_;
+            changed.insert(QStringLiteral("Metadata"), mprisMetadata(now, trackNumber_));
+        }
+        if (now.volume != shown_.volume)
+            changed.insert(QStringLiteral("Volume"), now.volume);
+        if (now.transportEnabled != shown_.transportEnabled)
+            for (const char* name : {"CanGoNext", "CanGoPrevious", "CanPlay", "CanPause"})
+                changed.insert(QString::fromLatin1(name), now.transportEnabled);
+        shown_ = now;
+        if (changed.isEmpty())
+            return;
+        QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(kObjectPath),
+                                                         QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                         QStringLiteral("PropertiesChanged"));
+        signal << kPlayerInterface << changed << QStringList();
+        QDBusConnection::sessionBus().send(signal);
+    }
+
+    PlayerControl& control_;
+    PlayerState shown_;
+    int trackNumber_ = 0;
+};
+
+}  // namespace
+
+QVariantMap mprisMetadata(const PlayerState& state, int trackNumber)
+{
+    if (state.file.isEmpty())
+        return {{QStringLiteral("mpris:trackid"),
+                 QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")))}};
+    const QString title = state.title.isEmpty() ? QFileInfo(state.file).completeBaseName() : state.title;
+    return {
+        {QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId(trackNumber))},
+        {QStringLiteral("xesam:url"), QString::fromUtf8(QUrl::fromLocalFile(state.file).toEncoded())},
+        {QStringLiteral("xesam:title"), title},
+        {QStringLiteral("mpris:length"), qlonglong(state.lengthMs * 1000)},
+    };
+}
+
+void addMprisInterfaces(QObject* busObject, PlayerControl& control)
+{
+    new RootInterface(busObject, control);
+    new PlayerInterface(busObject, control);
+}
+
+}  // namespace desktop
+
+#include "mpris.moc"
