@@ -55,8 +55,9 @@ public:
                                                                          : desktop::Playback::Playing;
         }
         state.volume = Form1->VolumeControl1->WaveVolume() / 255.0;
-        // The transport buttons are enabled while the playlist has entries.
-        state.transportEnabled = Form1->ListBox1->Items().Count() > 0;
+        // The transport buttons are enabled while the playlist has entries,
+        // and take no clicks while a box (an error, a file dialog) is up.
+        state.transportEnabled = Form1->ListBox1->Items().Count() > 0 && !QApplication::activeModalWidget();
         return state;
     }
     void click(desktop::Button button) override

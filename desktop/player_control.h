@@ -15,7 +15,7 @@ struct PlayerState {
     qint64 lengthMs = 0;
     qint64 positionMs = 0;
     double volume = 0;              // the system volume the slider shows, 0 to 1
-    bool transportEnabled = false;  // the transport buttons take clicks
+    bool transportEnabled = false;  // the transport buttons take clicks now
 };
 
 // The transport buttons.
