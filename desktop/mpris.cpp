@@ -47,6 +47,23 @@ QString statusName(Playback playback)
     return QStringLiteral("Stopped");
 }
 
+// The metadata for a state: no track while none is open, else its id,
+// address, title (the title tag, else the file name without its folder and
+// extension) and length in microseconds.
+QVariantMap mprisMetadata(const PlayerState& state, int trackNumber)
+{
+    if (state.file.isEmpty())
+        return {{QStringLiteral("mpris:trackid"),
+                 QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")))}};
+    const QString title = state.title.isEmpty() ? QFileInfo(state.file).completeBaseName() : state.title;
+    return {
+        {QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId(trackNumber))},
+        {QStringLiteral("xesam:url"), QString::fromUtf8(QUrl::fromLocalFile(state.file).toEncoded())},
+        {QStringLiteral("xesam:title"), title},
+        {QStringLiteral("mpris:length"), qlonglong(state.lengthMs * 1000)},
+    };
+}
+
 // org.mpris.MediaPlayer2: the application as a whole.
 class RootInterface : public QDBusAbstractAdaptor {
     Q_OBJECT
@@ -238,20 +255,6 @@ private:
 };
 
 }  // namespace
-
-QVariantMap mprisMetadata(const PlayerState& state, int trackNumber)
-{
-    if (state.file.isEmpty())
-        return {{QStringLiteral("mpris:trackid"),
-                 QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")))}};
-    const QString title = state.title.isEmpty() ? QFileInfo(state.file).completeBaseName() : state.title;
-    return {
-        {QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId(trackNumber))},
-        {QStringLiteral("xesam:url"), QString::fromUtf8(QUrl::fromLocalFile(state.file).toEncoded())},
-        {QStringLiteral("xesam:title"), title},
-        {QStringLiteral("mpris:length"), qlonglong(state.lengthMs * 1000)},
-    };
-}
 
 void addMprisInterfaces(QObject* busObject, PlayerControl& control)
 {
