@@ -2,19 +2,18 @@
 
 #include "desktop/player_control.h"
 #include "desktop/single_instance.h"
-
-#include "ui/main_window/unit1.h"
 #include "platform/audio/system_media_devices.h"
 #include "platform/mixer/volume_devices.h"
 #include "platform/toolkit/application.h"
-#include "platform/toolkit/translations.h"
-#include "ui/about/taboutbox.h"
-#include "ui/help/tform3.h"
 #include "platform/toolkit/tlistbox.h"
+#include "platform/toolkit/translations.h"
 #include "platform/toolkit/tspeedbutton.h"
 #include "platform/toolkit/ttrackbar.h"
 #include "playback/tmediaplayer.h"
+#include "ui/about/taboutbox.h"
+#include "ui/help/tform3.h"
 #include "ui/main_window/tform1.h"
+#include "ui/main_window/unit1.h"
 #include "volume/tvolumecontrol.h"
 
 #include <QApplication>

@@ -167,6 +167,12 @@ private:
             context_ = nullptr;
         }
         listing_.clear();
+        forgetSinks();
+    }
+
+    // Until a connection lists them again, there are no devices.
+    void forgetSinks()
+    {
         std::lock_guard lock(mutex_);
         sinks_.clear();
         state_.clear();
@@ -235,11 +241,7 @@ private:
                 pa_operation_unref(op);
             self->track(pa_context_get_server_info(context, &PulseVolumeDevices::onServerInfo, self));
         } else if (!PA_CONTEXT_IS_GOOD(state)) {
-            {
-                std::lock_guard lock(self->mutex_);
-                self->sinks_.clear();
-                self->state_.clear();
-            }
+            self->forgetSinks();
             self->retryLater(kRetryUs);
         }
     }

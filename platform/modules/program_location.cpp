@@ -20,9 +20,10 @@ QString installedDataFile(const QString& relativePath)
 
 void* programModuleEntry(const char* fileName, const char* symbol, QString& error)
 {
-    const QString beside = programFolder() + u'/' + QLatin1String(fileName);
+    const QString folder = programFolder();
+    const QString beside = folder + u'/' + QLatin1String(fileName);
     const QString installed =
-        programFolder() + u'/' + QLatin1String(install_dirs::kModulesFromProgram) + u'/' + QLatin1String(fileName);
+        folder + u'/' + QLatin1String(install_dirs::kModulesFromProgram) + u'/' + QLatin1String(fileName);
     const QString file = QFileInfo::exists(beside) ? beside : installed;
     void* module = dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {

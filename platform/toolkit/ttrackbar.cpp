@@ -89,10 +89,8 @@ void TTrackBar::paintEvent(QPaintEvent* event)
     QSlider::paintEvent(event);
     if (tickPosition() == NoTicks)
         return;
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-    const QRect handle = handleRect();
+    const QRect groove = partRect(QStyle::SC_SliderGroove);
+    const QRect handle = partRect(QStyle::SC_SliderHandle);
     const bool horizontal = orientation() == Qt::Horizontal;
     const int handleLength = horizontal ? handle.width() : handle.height();
     const int span = (horizontal ? groove.width() : groove.height()) - handleLength;
@@ -117,16 +115,17 @@ void TTrackBar::paintEvent(QPaintEvent* event)
     }
 }
 
-QRect TTrackBar::handleRect() const
+QRect TTrackBar::partRect(QStyle::SubControl part) const
 {
     QStyleOptionSlider option;
     initStyleOption(&option);
-    return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    return style()->subControlRect(QStyle::CC_Slider, &option, part, this);
 }
 
 void TTrackBar::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || handleRect().contains(event->position().toPoint())) {
+    const bool onThumb = partRect(QStyle::SC_SliderHandle).contains(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || onThumb) {
         QSlider::mousePressEvent(event);
         return;
     }
@@ -152,7 +151,7 @@ void TTrackBar::mouseReleaseEvent(QMouseEvent* event)
 
 bool TTrackBar::pageTowardPress()
 {
-    const QRect handle = handleRect();
+    const QRect handle = partRect(QStyle::SC_SliderHandle);
     if (handle.contains(pressedAt_))
         return false;
     const bool horizontal = orientation() == Qt::Horizontal;

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QSlider>
+#include <QStyle>
 #include <QTimer>
 #include <functional>
 
@@ -41,7 +42,8 @@ protected:
 
 private:
     void userChange();
-    QRect handleRect() const;
+    // Where the style draws a part of the bar (the groove, the thumb).
+    QRect partRect(QStyle::SubControl part) const;
     // One page toward the press; false once the thumb covers it.
     bool pageTowardPress();
 
