@@ -3,12 +3,12 @@
 #include "desktop/app_info.h"
 #include "desktop/player_control.h"
 #include "desktop/single_instance.h"
+#include "platform/text/track_title.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
 
@@ -48,18 +48,16 @@ QString statusName(Playback playback)
 }
 
 // The metadata for a state: no track while none is open, else its id,
-// address, title (the title tag, else the file name without its folder and
-// extension) and length in microseconds.
+// address, title and length in microseconds.
 QVariantMap mprisMetadata(const PlayerState& state, int trackNumber)
 {
     if (state.file.isEmpty())
         return {{QStringLiteral("mpris:trackid"),
                  QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")))}};
-    const QString title = state.title.isEmpty() ? QFileInfo(state.file).completeBaseName() : state.title;
     return {
         {QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId(trackNumber))},
         {QStringLiteral("xesam:url"), QString::fromUtf8(QUrl::fromLocalFile(state.file).toEncoded())},
-        {QStringLiteral("xesam:title"), title},
+        {QStringLiteral("xesam:title"), trackTitle(state.title, state.file)},
         {QStringLiteral("mpris:length"), qlonglong(state.lengthMs * 1000)},
     };
 }

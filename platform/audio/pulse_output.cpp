@@ -3,12 +3,15 @@
 #include "platform/audio/device_messages.h"
 #include "platform/audio/frame_ring.h"
 #include "platform/pulse/pulse_client.h"
+#include "platform/text/track_title.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -27,14 +30,17 @@ constexpr std::size_t kBlockFrames = 1024;
 // which MIDI is rendered.
 class PulseConnection : public PulseClient {
 public:
-    QString open()
+    QString open(Clock::time_point deadline)
     {
-        QString cause = connect();
-        if (cause.isEmpty()) {
-            LoopLock lock(loop());
-            rate_ = serverInfo().rate;
-        }
-        return cause;
+        QString cause = connect(deadline);
+        if (!cause.isEmpty())
+            return cause;
+        LoopLock lock(loop());
+        const std::optional<int> rate = defaultRate(deadline);
+        if (!rate)
+            return QStringLiteral("yanıt yok");
+        rate_ = *rate;
+        return {};
     }
 
     int rate() const { return rate_; }
@@ -54,7 +60,8 @@ private:
 // cancelled in release() before the output goes.
 class PulseOutput : public Output {
 public:
-    PulseOutput(std::shared_ptr<PulseConnection> connection, std::unique_ptr<Decoder> decoder, const QString& path)
+    PulseOutput(std::shared_ptr<PulseConnection> connection, std::unique_ptr<Decoder> decoder, const QString& path,
+                PulseClient::Clock::time_point deadline)
         : connection_(std::move(connection)),
           decoder_(std::move(decoder)),
           ring_(kRingFrames, std::max(decoder_->format().channels, 1))
@@ -70,7 +77,7 @@ public:
                                   static_cast<uint8_t>(format.channels)};
 
         LoopLock lock(connection_->loop());
-        stream_ = pa_stream_new(connection_->context(), "Ezgilik", &spec, nullptr);
+        stream_ = newStream(path, spec);
         if (!stream_)
             throw DeviceError(messages::outputFailed(path, lastError()));
         pa_stream_set_state_callback(stream_, &PulseOutput::onState, this);
@@ -86,10 +93,12 @@ public:
                                                           PA_STREAM_AUTO_TIMING_UPDATE);
         if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0)
             fail(path, lastError());
-        const bool settled = connection_->waitUntil([this] {
-            const pa_stream_state_t state = pa_stream_get_state(stream_);
-            return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
-        });
+        const bool settled = connection_->waitUntil(
+            [this] {
+                const pa_stream_state_t state = pa_stream_get_state(stream_);
+                return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+            },
+            deadline);
         if (!settled)
             fail(path, QStringLiteral("ses sunucusu yanıt vermiyor"));
         if (pa_stream_get_state(stream_) != PA_STREAM_READY)
@@ -131,6 +140,16 @@ public:
 
 private:
     QString lastError() const { return connection_->lastError(); }
+
+    // A stream that tells mixers and the desktop's policies what it is:
+    // music, named after the track. Called locked.
+    pa_stream* newStream(const QString& path, const pa_sample_spec& spec)
+    {
+        std::unique_ptr<pa_proplist, decltype(&pa_proplist_free)> properties(pa_proplist_new(), &pa_proplist_free);
+        pa_proplist_sets(properties.get(), PA_PROP_MEDIA_ROLE, "music");
+        pa_proplist_sets(properties.get(), PA_PROP_MEDIA_NAME, trackTitle(decoder_->title(), path).toUtf8().constData());
+        return pa_stream_new_with_proplist(connection_->context(), nullptr, &spec, nullptr, properties.get());
+    }
 
     // Called locked, from the constructor.
     [[noreturn]] void fail(const QString& path, const QString& cause)
@@ -280,23 +299,24 @@ private:
 
 class PulseSink : public AudioSink {
 public:
-    int outputRate(const QString& path) override { return live(path)->rate(); }
+    int outputRate(const QString& path) override { return live(path, PulseClient::deadlineFromNow())->rate(); }
 
     std::unique_ptr<Output> open(std::unique_ptr<Decoder> decoder, const QString& path) override
     {
-        return std::make_unique<PulseOutput>(live(path), std::move(decoder), path);
+        const auto deadline = PulseClient::deadlineFromNow();
+        return std::make_unique<PulseOutput>(live(path, deadline), std::move(decoder), path, deadline);
     }
 
 private:
     // The live connection, made anew when there is none or it has broken;
     // raises the missing server's message naming `path`.
-    std::shared_ptr<PulseConnection> live(const QString& path)
+    std::shared_ptr<PulseConnection> live(const QString& path, PulseClient::Clock::time_point deadline)
     {
         if (connection_ && connection_->ready())
             return connection_;
         connection_.reset();
         auto fresh = std::make_shared<PulseConnection>();
-        const QString cause = fresh->open();
+        const QString cause = fresh->open(deadline);
         if (!cause.isEmpty())
             throw DeviceError(messages::noSoundServer(path, cause));
         connection_ = std::move(fresh);

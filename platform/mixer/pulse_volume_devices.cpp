@@ -2,11 +2,11 @@
 
 #include "platform/pulse/pulse_client.h"
 
-
 #include <algorithm>
-#include <map>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
-#include <string>
+#include <optional>
 #include <vector>
 
 namespace mixer {
@@ -27,7 +27,11 @@ namespace {
 // A connection that does not become ready in this time is given up.
 constexpr pa_usec_t kConnectTimeoutUs = 3 * PA_USEC_PER_SEC;
 // The pause before the next attempt after a failed or lost connection.
-constexpr pa_usec_t kRetryUs = PA_USEC_PER_SEC;
+constexpr pa_usec_t kRetryUs = PA_USEC_PER_SEC / 2;
+// How long a local write stands against answers that do not show it.
+constexpr pa_usec_t kConfirmUs = PA_USEC_PER_SEC / 4;
+// How far a server may round a written channel volume (0.1 %).
+constexpr std::int64_t kRoundingSlack = PA_VOLUME_NORM / 1000;
 
 bool isLeft(pa_channel_position_t p)
 {
@@ -43,17 +47,29 @@ bool isRight(pa_channel_position_t p)
            p == PA_CHANNEL_POSITION_TOP_FRONT_RIGHT || p == PA_CHANNEL_POSITION_TOP_REAR_RIGHT;
 }
 
-struct SinkState {
+// The sink that serves as the wave-output device: the server's default.
+struct BoundSink {
+    std::uint32_t index = PA_INVALID_INDEX;
     pa_cvolume volume{};
     pa_channel_map map{};
 };
 
-// The sinks of the sound server, kept on the connection's own thread: the
-// connection is made there, given up after kConnectTimeoutUs when the server
-// does not answer, and made again kRetryUs after it fails or is lost. The
-// user-interface thread only reads the last known state (under mutex_) and
-// takes the loop's lock for the moment it sends a new volume, so no call
-// waits on the server.
+// The sound server's default sink as the one wave-output device, kept on
+// the connection's own thread: the connection is made there, given up after
+// kConnectTimeoutUs when the server does not answer, and made again kRetryUs
+// after it fails or is lost. The default sink is looked up again whenever
+// the server's default, or a sink, is added, removed or changed, so the
+// device is always the sink that plays (headphones plugged in, a USB card,
+// HDMI, Bluetooth). The user-interface thread only reads the last known
+// state (under mutex_) and takes the loop's lock for the moment it sends a
+// new volume, so no call waits on the server.
+//
+// A local write stands until the server's answers show it: an answer that
+// still shows the volume from before (asked for before the write, or
+// answered before the server applied it, as PipeWire does a moment later)
+// is passed over, so it can never put the old volume back. If the server
+// never shows the written volume (another program changed it meanwhile, or
+// the server rounds it), its own word is taken kConfirmUs after the write.
 //
 // Lock order: the loop's lock, then mutex_. Every callback that carries
 // `this` is cleared, and every pending operation cancelled, in dropContext()
@@ -73,8 +89,7 @@ public:
         pa_threaded_mainloop_stop(loop_);
         {
             LoopLock lock(loop_);
-            if (timer_)
-                api_->time_free(timer_);
+            stopTimer(timer_);
             dropContext();
         }
         pa_threaded_mainloop_free(loop_);
@@ -83,7 +98,7 @@ public:
     int deviceCount(DeviceKind kind) override
     {
         std::lock_guard lock(mutex_);
-        return kind == DeviceKind::Wave ? static_cast<int>(sinks_.size()) : 0;
+        return kind == DeviceKind::Wave && bound_ ? 1 : 0;
     }
 
     bool supportsVolume(DeviceKind kind, int id) override { return id >= 0 && id < deviceCount(kind); }
@@ -91,12 +106,9 @@ public:
     std::uint32_t volume(DeviceKind kind, int id) override
     {
         std::lock_guard lock(mutex_);
-        if (kind != DeviceKind::Wave || id < 0 || id >= static_cast<int>(sinks_.size()))
+        if (kind != DeviceKind::Wave || id != 0 || !bound_ || bound_->volume.channels == 0)
             return 0;
-        const auto found = state_.find(sinks_[static_cast<size_t>(id)]);
-        if (found == state_.end() || found->second.volume.channels == 0)
-            return 0;
-        const SinkState& sink = found->second;
+        const BoundSink& sink = *bound_;
         // Left and right as the channel map places them; one channel serves
         // both sides.
         const pa_volume_t left = pa_cvolume_get_position(&sink.volume, &sink.map, PA_CHANNEL_POSITION_FRONT_LEFT);
@@ -110,18 +122,15 @@ public:
     void setVolume(DeviceKind kind, int id, std::uint32_t word) override
     {
         LoopLock loopLock(loop_);
-        if (!context_ || pa_context_get_state(context_) != PA_CONTEXT_READY)
+        if (kind != DeviceKind::Wave || id != 0 || !context_ || pa_context_get_state(context_) != PA_CONTEXT_READY)
             return;
-        std::string name;
+        std::uint32_t index = PA_INVALID_INDEX;
         pa_cvolume volume{};
         {
             std::lock_guard lock(mutex_);
-            if (kind != DeviceKind::Wave || id < 0 || id >= static_cast<int>(sinks_.size()))
+            if (!bound_ || bound_->volume.channels == 0)
                 return;
-            name = sinks_[static_cast<size_t>(id)];
-            SinkState& sink = state_[name];
-            if (sink.volume.channels == 0)
-                return;
+            BoundSink& sink = *bound_;
             const pa_volume_t left = serverVolumeFromChannelWord(word & 0xFFFF);
             const pa_volume_t right = serverVolumeFromChannelWord(word >> 16);
             volume.channels = sink.volume.channels;
@@ -131,8 +140,11 @@ public:
             }
             // Read back at once as written, before the server's event comes.
             sink.volume = volume;
+            index = sink.index;
         }
-        if (pa_operation* op = pa_context_set_sink_volume_by_name(context_, name.c_str(), &volume, nullptr, nullptr))
+        unconfirmed_ = volume;
+        expectConfirmation();
+        if (pa_operation* op = pa_context_set_sink_volume_by_index(context_, index, &volume, nullptr, nullptr))
             pa_operation_unref(op);
     }
 
@@ -141,7 +153,7 @@ private:
 
     void connectContext()
     {
-        context_ = pa_context_new(api_, "Ezgilik");
+        context_ = newApplicationContext(api_);
         pa_context_set_state_callback(context_, &PulseVolumeDevices::onState, this);
         if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
             retryLater(kRetryUs);
@@ -159,6 +171,7 @@ private:
             pa_operation_unref(op);
         }
         pending_.clear();
+        stopTimer(confirmTimer_);
         if (context_) {
             pa_context_set_state_callback(context_, nullptr, nullptr);
             pa_context_set_subscribe_callback(context_, nullptr, nullptr);
@@ -166,16 +179,16 @@ private:
             pa_context_unref(context_);
             context_ = nullptr;
         }
-        listing_.clear();
-        forgetSinks();
+        unbind();
     }
 
-    // Until a connection lists them again, there are no devices.
-    void forgetSinks()
+    // Until a look-up finds a default sink again, there is no device.
+    void unbind()
     {
+        boundIndex_ = PA_INVALID_INDEX;
+        unconfirmed_.reset();
         std::lock_guard lock(mutex_);
-        sinks_.clear();
-        state_.clear();
+        bound_.reset();
     }
 
     // After `delay`, the connection is dropped and made anew; the timer is
@@ -203,29 +216,51 @@ private:
             this);
     }
 
-    void cancelRetry()
+    void stopTimer(pa_time_event*& timer)
     {
-        if (timer_) {
-            api_->time_free(timer_);
-            timer_ = nullptr;
+        if (timer) {
+            api_->time_free(timer);
+            timer = nullptr;
         }
     }
 
-    // Keeps an operation whose callback carries `this`, so it can be
-    // cancelled; forgets those that are done.
-    void track(pa_operation* op)
+    // After kConfirmUs the server's own word is taken again, and asked for.
+    void expectConfirmation()
     {
-        if (!op)
+        timeval when{};
+        pa_gettimeofday(&when);
+        pa_timeval_add(&when, kConfirmUs);
+        if (confirmTimer_) {
+            api_->time_restart(confirmTimer_, &when);
             return;
+        }
+        confirmTimer_ = api_->time_new(
+            api_, &when,
+            [](pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* data) {
+                auto* self = static_cast<PulseVolumeDevices*>(data);
+                api->time_free(event);
+                self->confirmTimer_ = nullptr;
+                self->unconfirmed_.reset();
+                self->lookUpDefaultSink();
+            },
+            this);
+    }
+
+    // Asks for the default sink as it is now. The operation is kept, so it
+    // can be cancelled; those that are done are forgotten.
+    void lookUpDefaultSink()
+    {
         pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
-                                      [](pa_operation* p) {
-                                          if (pa_operation_get_state(p) == PA_OPERATION_RUNNING)
+                                      [](pa_operation* op) {
+                                          if (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
                                               return false;
-                                          pa_operation_unref(p);
+                                          pa_operation_unref(op);
                                           return true;
                                       }),
                        pending_.end());
-        pending_.push_back(op);
+        if (pa_operation* op =
+                pa_context_get_sink_info_by_name(context_, "@DEFAULT_SINK@", &PulseVolumeDevices::onDefaultSink, this))
+            pending_.push_back(op);
     }
 
     static void onState(pa_context* context, void* data)
@@ -233,67 +268,68 @@ private:
         auto* self = static_cast<PulseVolumeDevices*>(data);
         const pa_context_state_t state = pa_context_get_state(context);
         if (state == PA_CONTEXT_READY) {
-            self->cancelRetry();
-            // Changes are followed from before the listing, so none made
+            self->stopTimer(self->timer_);
+            // Changes are followed from before the look-up, so none made
             // meanwhile is missed.
             pa_context_set_subscribe_callback(context, &PulseVolumeDevices::onEvent, self);
-            if (pa_operation* op = pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SINK, nullptr, nullptr))
+            const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
+            if (pa_operation* op = pa_context_subscribe(context, mask, nullptr, nullptr))
                 pa_operation_unref(op);
-            self->track(pa_context_get_server_info(context, &PulseVolumeDevices::onServerInfo, self));
+            self->lookUpDefaultSink();
         } else if (!PA_CONTEXT_IS_GOOD(state)) {
-            self->forgetSinks();
+            self->unbind();
             self->retryLater(kRetryUs);
         }
     }
 
-    static void onServerInfo(pa_context* context, const pa_server_info* info, void* data)
+    // The default sink as the server names it now; an error means there is
+    // none.
+    static void onDefaultSink(pa_context*, const pa_sink_info* info, int eol, void* data)
     {
         auto* self = static_cast<PulseVolumeDevices*>(data);
-        self->defaultSink_ = info && info->default_sink_name ? info->default_sink_name : "";
-        self->listing_.clear();
-        self->track(pa_context_get_sink_info_list(context, &PulseVolumeDevices::onSinkListed, self));
-    }
-
-    // The sinks, the default first, as they are now.
-    static void onSinkListed(pa_context*, const pa_sink_info* info, int eol, void* data)
-    {
-        auto* self = static_cast<PulseVolumeDevices*>(data);
-        if (!eol && info) {
-            self->listing_.emplace_back(info->index, info->name);
-            std::lock_guard lock(self->mutex_);
-            self->state_[info->name] = SinkState{info->volume, info->channel_map};
+        if (eol > 0)
+            return;
+        if (eol < 0 || !info) {
+            self->unbind();
             return;
         }
-        std::sort(self->listing_.begin(), self->listing_.end());
-        std::vector<std::string> sinks;
-        for (const auto& [index, name] : self->listing_)
-            if (name == self->defaultSink_)
-                sinks.push_back(name);
-        for (const auto& [index, name] : self->listing_)
-            if (name != self->defaultSink_)
-                sinks.push_back(name);
-        self->listing_.clear();
+        if (info->index == self->boundIndex_ && self->unconfirmed_) {
+            if (!showsVolume(info->volume, *self->unconfirmed_))
+                return;
+            self->unconfirmed_.reset();
+            self->stopTimer(self->confirmTimer_);
+        }
+        if (info->index != self->boundIndex_)
+            self->unconfirmed_.reset();
+        self->boundIndex_ = info->index;
         std::lock_guard lock(self->mutex_);
-        self->sinks_ = std::move(sinks);
+        self->bound_ = BoundSink{info->index, info->volume, info->channel_map};
     }
 
-    static void onSinkChanged(pa_context*, const pa_sink_info* info, int eol, void* data)
+    // True when the server's volume is the one written, but for the
+    // server's rounding.
+    static bool showsVolume(const pa_cvolume& server, const pa_cvolume& written)
     {
-        if (eol || !info)
-            return;
-        auto* self = static_cast<PulseVolumeDevices*>(data);
-        std::lock_guard lock(self->mutex_);
-        self->state_[info->name] = SinkState{info->volume, info->channel_map};
+        if (server.channels != written.channels)
+            return false;
+        for (unsigned i = 0; i < server.channels; ++i)
+            if (std::abs(std::int64_t(server.values[i]) - std::int64_t(written.values[i])) > kRoundingSlack)
+                return false;
+        return true;
     }
 
-    // A sink changed: read its volume anew.
-    static void onEvent(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index, void* data)
+    // The default may have moved, a sink come or gone, or the bound sink's
+    // volume changed: look the default sink up again. Changes of other sinks
+    // do not matter.
+    static void onEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t index, void* data)
     {
-        if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SINK ||
-            (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) != PA_SUBSCRIPTION_EVENT_CHANGE)
-            return;
         auto* self = static_cast<PulseVolumeDevices*>(data);
-        self->track(pa_context_get_sink_info_by_index(context, index, &PulseVolumeDevices::onSinkChanged, self));
+        const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+        const auto change = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+        if (facility == PA_SUBSCRIPTION_EVENT_SINK && change == PA_SUBSCRIPTION_EVENT_CHANGE &&
+            index != self->boundIndex_ && self->boundIndex_ != PA_INVALID_INDEX)
+            return;
+        self->lookUpDefaultSink();
     }
 
     pa_threaded_mainloop* loop_;
@@ -302,14 +338,15 @@ private:
     // Under the loop's lock.
     pa_context* context_ = nullptr;
     pa_time_event* timer_ = nullptr;
+    pa_time_event* confirmTimer_ = nullptr;
     std::vector<pa_operation*> pending_;
-    std::string defaultSink_;
-    std::vector<std::pair<std::uint32_t, std::string>> listing_;
+    std::uint32_t boundIndex_ = PA_INVALID_INDEX;
+    // The last local write, until an answer shows it or kConfirmUs passes.
+    std::optional<pa_cvolume> unconfirmed_;
 
-    // Under mutex_: the wave-output devices by identifier, and their state.
+    // Under mutex_: the wave-output device.
     std::mutex mutex_;
-    std::vector<std::string> sinks_;
-    std::map<std::string, SinkState> state_;
+    std::optional<BoundSink> bound_;
 };
 
 }  // namespace

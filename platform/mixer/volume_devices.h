@@ -25,8 +25,8 @@ public:
     virtual void setVolume(DeviceKind kind, int id, std::uint32_t word) = 0;
 };
 
-// The system's volume devices: the sound server's sinks are the wave-output
-// devices, the default sink first. The connection is made on a thread of its
+// The system's volume devices: the sound server's default sink, whichever
+// it is at the moment, is the wave-output device. The connection is made on a thread of its
 // own from the moment this is called, so start-up does not wait for it;
 // without a sound server there are no devices.
 std::unique_ptr<VolumeDevices> createSystemVolumeDevices();

@@ -9,19 +9,28 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-void PrivateSoundServer::start()
+QString testSoundServerKind()
 {
-    script("start");
+    return qgetenv("EZGILIK_TEST_SOUND_SERVER") == "pipewire" ? QStringLiteral("pipewire")
+                                                               : QStringLiteral("pulseaudio");
+}
+
+void PrivateSoundServer::start(Sinks sinks)
+{
+    QStringList arguments{"start", dir_};
+    if (sinks == Sinks::None)
+        arguments << "nosink";
+    script(arguments);
 }
 
 void PrivateSoundServer::stop()
 {
-    script("stop");
+    script({"stop", dir_});
 }
 
 void PrivateSoundServer::kill()
 {
-    script("kill");
+    script({"kill", dir_});
 }
 
 QByteArray PrivateSoundServer::address() const
@@ -40,12 +49,14 @@ QString PrivateSoundServer::pactl(const QStringList& arguments) const
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-void PrivateSoundServer::script(const QString& action) const
+void PrivateSoundServer::script(const QStringList& arguments) const
 {
+    const QString name = testSoundServerKind() == QLatin1String("pipewire") ? QStringLiteral("pipewire-test-server")
+                                                                              : QStringLiteral("pulse-test-server");
     QProcess process;
-    process.start(QStringLiteral(EZGILIK_SOURCE_DIR "/scripts/pulse-test-server"), {action, dir_});
+    process.start(QStringLiteral(EZGILIK_SOURCE_DIR "/scripts/") + name, arguments);
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        throw std::runtime_error("pulse-test-server " + action.toStdString() + " failed");
+        throw std::runtime_error((name + ' ' + arguments.join(' ') + " failed").toStdString());
 }
 
 SilentSoundServer::SilentSoundServer(const QString& path) : path_(path)

@@ -9,15 +9,24 @@
 // test server: a real private daemon that can be killed and started again,
 // and one that accepts connections and never answers.
 
-// A private PulseAudio daemon with a null sink "out", in `dir`.
+// The sound server the tests run against: "pipewire" when
+// EZGILIK_TEST_SOUND_SERVER says so, else "pulseaudio".
+QString testSoundServerKind();
+
+// A private sound server of the tests' kind with a null sink "out", in
+// `dir`: a PulseAudio daemon, or PipeWire with its PulseAudio service.
 class PrivateSoundServer {
 public:
+    enum class Sinks { NullSink, None };
+
     explicit PrivateSoundServer(QString dir) : dir_(std::move(dir)) {}
     ~PrivateSoundServer() { stop(); }
 
-    void start();
+    // Starts the server, or brings back the part that kill() ended.
+    void start(Sinks sinks = Sinks::NullSink);
     void stop();
-    // SIGKILL, as a crash of the server would end it.
+    // SIGKILL to the server's PulseAudio side (the daemon, or PipeWire's
+    // PulseAudio service), as a crash would end it.
     void kill();
     // The value for PULSE_SERVER.
     QByteArray address() const;
@@ -25,7 +34,7 @@ public:
     QString pactl(const QStringList& arguments) const;
 
 private:
-    void script(const QString& action) const;
+    void script(const QStringList& arguments) const;
 
     QString dir_;
 };

@@ -1,6 +1,7 @@
 // End to end through the program's media layer into the test server's null
 // sink, recording its monitor.
 
+#include "desktop/app_info.h"
 #include "ui/main_window/unit1.h"
 #include "platform/audio/midi_decoder.h"
 #include "platform/audio/pulse_output.h"
@@ -49,12 +50,26 @@ QVector<float> playAndRecord(audio::MediaDeviceFactory& devices, const QString& 
     return recorder.stop();
 }
 
+QString pactl(const QStringList& arguments)
+{
+    QProcess process;
+    process.start("pactl", arguments);
+    process.waitForFinished(5000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
 int sinkInputs()
 {
-    QProcess pactl;
-    pactl.start("pactl", {"list", "short", "sink-inputs"});
-    pactl.waitForFinished(5000);
-    return static_cast<int>(pactl.readAllStandardOutput().count('\n'));
+    return static_cast<int>(pactl({"list", "short", "sink-inputs"}).count('\n'));
+}
+
+// The properties of the one playback stream whose properties hold `marker`.
+QString streamProperties(const QString& marker)
+{
+    for (const QString& input : pactl({"list", "sink-inputs"}).split(QStringLiteral("Sink Input #")))
+        if (input.contains(marker))
+            return input;
+    return {};
 }
 
 // A 16-bit PCM WAV of silence with any channel count.
@@ -292,6 +307,29 @@ private slots:
         QVERIFY2(clock.elapsed() < 4500, qPrintable(QString::number(clock.elapsed())));
     }
 
+    // Mixers and the desktop's policies see the stream for what it is: the
+    // player's music, named after each track.
+    void theStreamSaysWhatItIs()
+    {
+        const QString tagged = fixtures::mp3From(fixtures::sineWav(dir_.path(), "t.wav", 440, 2.0),
+                                                 dir_.path() + "/t.mp3", {"--tt", "Çiğdem Şarkısı"});
+        const QString plain = fixtures::sineWav(dir_.path(), "düz parça.wav", 440, 2.0);
+        auto devices = pulseDevices();
+        for (const auto& [path, title] : {std::pair{tagged, QStringLiteral("Çiğdem Şarkısı")},
+                                          std::pair{plain, QStringLiteral("düz parça")}}) {
+            auto device = devices->open(path);
+            device->play();
+            const QString properties = streamProperties(QStringLiteral(R"(media.name = "%1")").arg(title));
+            QVERIFY2(!properties.isEmpty(), qPrintable(pactl({"list", "sink-inputs"})));
+            const QString id = QString::fromLatin1(desktop::kAppId);
+            for (const QString& property :
+                 {QStringLiteral(R"(media.role = "music")"), QStringLiteral(R"(application.name = "Ezgilik")"),
+                  QStringLiteral(R"(application.id = "%1")").arg(id),
+                  QStringLiteral(R"(application.icon_name = "%1")").arg(id)})
+                QVERIFY2(properties.contains(property), qPrintable(properties));
+        }
+    }
+
     // The server is killed while a track plays: the player reports it once
     // and stops; once the server is back, the next play works.
     void serverKilledDuringPlayback()
@@ -317,7 +355,7 @@ private slots:
 
         server.start();
         fixture.click(form.SpeedButton1);
-        QTRY_VERIFY(server.pactl({"list", "short", "sink-inputs"}).count('\n') == 2);  // the keep-alive and ours
+        QTRY_VERIFY(server.pactl({"list", "sink-inputs"}).contains(R"(application.name = "Ezgilik")"));
         QTRY_VERIFY(form.MediaPlayer1->Position() > 200);
         fixture.click(form.SpeedButton2);
     }
