@@ -30,7 +30,12 @@ sox -n -r 44100 -c 2 -b 16 "$work/düz parça.wav" synth 20 sine 330 vol 0.5
 
 "$program" "$work/etiketli.mp3" "$work/düz parça.wav" &
 pid=$!
-trap 'kill $pid $follower 2>/dev/null || true; pactl set-sink-volume out 100%; rm -rf "$work"' EXIT
+restore_sinks() {
+    pactl list short modules | awk '/sink_name=phones/ { print $1 }' | xargs -r -n1 pactl unload-module
+    pactl set-default-sink out
+    pactl set-sink-volume out 100%
+}
+trap 'kill $pid $follower 2>/dev/null || true; restore_sinks; rm -rf "$work"' EXIT
 follower=
 wait_for "the player on the bus" status_is Playing
 ctl --follow status >"$work/announced" 2>/dev/null &
@@ -59,6 +64,19 @@ volume="$(pactl get-sink-volume out | grep -o '[0-9]*%' | head -1)"
 [ "$volume" = 50% ] || fail "the system volume is $volume, not 50%"
 [ "$(ctl volume)" = 0.501961 ] || fail "the player reads the volume as $(ctl volume)"
 ctl volume 1
+# Headphones plugged in: a new sink becomes the default, and the volume is
+# that sink's, both ways; the old sink keeps its own.
+module="$(pactl load-module module-null-sink sink_name=phones)"
+pactl set-sink-volume phones 20%
+pactl set-default-sink phones
+volume_is() { [ "$(ctl volume)" = "$1" ]; }
+wait_for "the new default sink's volume" volume_is 0.200000
+ctl volume 0.6
+sink_volume_is() { [ "$(pactl get-sink-volume "$1" | grep -o '[0-9]*%' | head -1)" = "$2" ]; }
+wait_for "the new default sink at 60%" sink_volume_is phones 60%
+sink_volume_is out 100% || fail "the old sink was changed: $(pactl get-sink-volume out)"
+pactl unload-module "$module"
+wait_for "the volume of the default sink again" volume_is 1.000000
 
 ctl stop
 wait_for "Stopped" status_is Stopped
@@ -68,7 +86,7 @@ wait_for "the stream to go" no_stream
 wait_for "the stop to be announced" grep -qx Stopped "$work/announced"
 [ "$(uniq "$work/announced" | tr '\n' ' ')" = "Playing Paused Playing Stopped " ] ||
     fail "announced: $(tr '\n' ' ' <"$work/announced")"
-echo "ok: play, pause, next, volume and stop act on the real player; titles from the tag and the file name"
+echo "ok: play, pause, next, volume (following the default sink) and stop act on the real player; titles from the tag and the file name"
 
 # While an error box is up, the buttons take no clicks, from the bus either.
 # The boxes carry the title of the moment; the main window is the one of its size.
