@@ -46,7 +46,10 @@ public:
         const TMediaPlayer& player = *Form1->MediaPlayer1;
         if (player.DeviceOpen()) {
             state.file = player.FileName();
-            state.title = player.Title();
+            const audio::TrackTags tags = player.Tags();
+            state.title = tags.title;
+            state.artist = tags.artist;
+            state.album = tags.album;
             state.lengthMs = player.Length();
             state.positionMs = player.Position();
             if (PlayState == Playing)

@@ -48,18 +48,24 @@ QString statusName(Playback playback)
 }
 
 // The metadata for a state: no track while none is open, else its id,
-// address, title and length in microseconds.
+// address, title, length in microseconds, and the artist and the album
+// where the file names them.
 QVariantMap mprisMetadata(const PlayerState& state, int trackNumber)
 {
     if (state.file.isEmpty())
         return {{QStringLiteral("mpris:trackid"),
                  QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")))}};
-    return {
+    QVariantMap metadata{
         {QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId(trackNumber))},
         {QStringLiteral("xesam:url"), QString::fromUtf8(QUrl::fromLocalFile(state.file).toEncoded())},
         {QStringLiteral("xesam:title"), trackTitle(state.title, state.file)},
         {QStringLiteral("mpris:length"), qlonglong(state.lengthMs * 1000)},
     };
+    if (!state.artist.isEmpty())
+        metadata.insert(QStringLiteral("xesam:artist"), QStringList{state.artist});
+    if (!state.album.isEmpty())
+        metadata.insert(QStringLiteral("xesam:album"), state.album);
+    return metadata;
 }
 
 // org.mpris.MediaPlayer2: the application as a whole.
@@ -227,7 +233,8 @@ private:
         QVariantMap changed;
         if (now.playback != shown_.playback)
             changed.insert(QStringLiteral("PlaybackStatus"), statusName(now.playback));
-        if (now.file != shown_.file || now.title != shown_.title || now.lengthMs != shown_.lengthMs) {
+        if (now.file != shown_.file || now.title != shown_.title || now.artist != shown_.artist ||
+            now.album != shown_.album || now.lengthMs != shown_.lengthMs) {
             if (now.file != shown_.file && !now.file.isEmpty())
                 ++trackNumber_;
             changed.insert(QStringLiteral("Metadata"), mprisMetadata(now, trackNumber_));

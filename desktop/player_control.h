@@ -11,7 +11,10 @@ enum class Playback { Stopped, Playing, Paused };
 struct PlayerState {
     Playback playback = Playback::Stopped;
     QString file;   // the open track's file; empty while none is open
-    QString title;  // the open track's title tag; empty when it has none
+    // The open track's own tags; each empty when the file has none.
+    QString title;
+    QString artist;
+    QString album;
     qint64 lengthMs = 0;
     qint64 positionMs = 0;
     double volume = 0;              // the system volume the slider shows, 0 to 1

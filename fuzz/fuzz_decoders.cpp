@@ -3,6 +3,7 @@
 // reads a few blocks at once instead of playing them.
 
 #include "platform/audio/decoded_device.h"
+#include "platform/audio/ffmpeg_decoder.h"
 #include "platform/audio/file_media_devices.h"
 #include "platform/audio/output.h"
 
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return dir;
     }();
     // No SoundFont: MIDI stops after its reader (fuzz_fluidsynth goes on).
-    audio::FileMediaDevices devices(std::make_unique<ReadingSink>(), {});
+    audio::FileMediaDevices devices(std::make_unique<ReadingSink>(), {}, audio::createFfmpegDecoders());
     const QString path = folder + u'/' + QLatin1String(kNames[size % 5]);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

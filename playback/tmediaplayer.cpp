@@ -85,9 +85,9 @@ TMediaPlayer::TMPModes TMediaPlayer::Mode() const
     return mpStopped;
 }
 
-QString TMediaPlayer::Title() const
+audio::TrackTags TMediaPlayer::Tags() const
 {
-    return device_ ? device_->title() : QString();
+    return device_ ? device_->tags() : audio::TrackTags{};
 }
 
 int TMediaPlayer::Length() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/audio/track_tags.h"
+
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -38,9 +40,9 @@ public:
     // What the open device does; mpNotReady while none is open.
     enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpPaused };
     TMPModes Mode() const;
-    // The open track's title from its own tags; empty when it has none or
-    // no device is open.
-    QString Title() const;
+    // What the open track's own tags say (title, artist, album); empty when
+    // they say nothing or no device is open.
+    audio::TrackTags Tags() const;
 
 private:
     const audio::MediaDevice& openDevice() const;

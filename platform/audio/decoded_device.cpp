@@ -4,8 +4,8 @@
 
 namespace audio {
 
-DecodedDevice::DecodedDevice(std::unique_ptr<Output> output, int rate, QString title)
-    : output_(std::move(output)), rate_(rate), title_(std::move(title))
+DecodedDevice::DecodedDevice(std::unique_ptr<Output> output, int rate, TrackTags tags)
+    : output_(std::move(output)), rate_(rate), tags_(std::move(tags))
 {
 }
 

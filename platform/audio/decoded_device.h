@@ -13,7 +13,7 @@ namespace audio {
 // once the output has played everything.
 class DecodedDevice : public MediaDevice {
 public:
-    DecodedDevice(std::unique_ptr<Output> output, int rate, QString title);
+    DecodedDevice(std::unique_ptr<Output> output, int rate, TrackTags tags);
 
     void play() override;
     void pause() override;
@@ -21,14 +21,14 @@ public:
     Mode mode() const override;
     std::chrono::milliseconds length() const override;
     std::chrono::milliseconds position() const override;
-    QString title() const override { return title_; }
+    TrackTags tags() const override { return tags_; }
 
 private:
     std::chrono::milliseconds framesToTime(std::int64_t frames) const;
 
     std::unique_ptr<Output> output_;
     int rate_;
-    QString title_;
+    TrackTags tags_;
     Mode mode_ = Mode::Stopped;
 };
 

@@ -11,10 +11,20 @@ std::size_t ExactLengthDecoder::read(float* out, std::size_t frames)
     if (wanted == 0)
         return 0;
     const std::size_t got = std::min(decode(out, wanted), wanted);
-    const auto channels = static_cast<std::size_t>(format_.channels);
-    std::fill(out + got * channels, out + wanted * channels, 0.0f);
-    delivered_ += static_cast<std::int64_t>(wanted);
-    return wanted;
+    delivered_ += static_cast<std::int64_t>(got);
+    if (got < wanted) {
+        std::lock_guard lock(lengthMutex_);
+        gaveOut_ = true;
+        totalFrames_ = delivered_;
+    }
+    return got;
+}
+
+void ExactLengthDecoder::correctTotalFrames(std::int64_t frames)
+{
+    std::lock_guard lock(lengthMutex_);
+    if (!gaveOut_)
+        totalFrames_ = frames;
 }
 
 }  // namespace audio

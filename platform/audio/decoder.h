@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/audio/track_tags.h"
+
 #include <QString>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <climits>
+#include <mutex>
 
 namespace audio {
 
@@ -46,13 +49,12 @@ public:
     // Fills up to `frames` frames; returns how many, 0 at the end. A file
     // that turns out damaged part-way ends there.
     virtual std::size_t read(float* out, std::size_t frames) = 0;
-    // The title the file's own tags give, empty when they give none.
-    virtual QString title() const { return {}; }
+    virtual TrackTags tags() const { return {}; }
 };
 
-// A decoder that delivers exactly the frames its file promised: what the
-// file no longer gives (damage part-way) is silence, so the position still
-// reaches the length.
+// A decoder that delivers at most the frames its file promised. A file that
+// gives out before (cut short, or damaged part-way) ends there: its length
+// becomes what was decoded, so the track ends when its sound does.
 class ExactLengthDecoder : public Decoder {
 public:
     ExactLengthDecoder(AudioFormat format, std::int64_t totalFrames) : format_(format), totalFrames_(totalFrames) {}
@@ -63,15 +65,20 @@ public:
 
 protected:
     // The exact length, found after the decoder was made; from any thread.
-    void correctTotalFrames(std::int64_t frames) { totalFrames_ = frames; }
+    // Never more than has been delivered once the file has given out.
+    void correctTotalFrames(std::int64_t frames);
 
     // Decodes up to `frames` frames into `out`; returns how many it could.
+    // Fewer than `frames` means the file has given out.
     virtual std::size_t decode(float* out, std::size_t frames) = 0;
 
 private:
     AudioFormat format_;
     std::atomic<std::int64_t> totalFrames_;
     std::int64_t delivered_ = 0;
+    // Under lengthMutex_: the file gave out, so the total is final.
+    std::mutex lengthMutex_;
+    bool gaveOut_ = false;
 };
 
 }  // namespace audio

@@ -26,7 +26,7 @@ QString unreadable(const QString& path, const QString& cause)
 
 QString unknownKind(const QString& path)
 {
-    return QStringLiteral("\"%1\" bilinen türde bir ses dosyası değil (MP3, WAV, MIDI ya da RMI)").arg(displayPath(path));
+    return QStringLiteral("\"%1\" bilinen türde bir ses dosyası değil").arg(displayPath(path));
 }
 
 QString damaged(const QString& path, const QString& cause)

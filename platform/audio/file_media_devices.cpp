@@ -1,6 +1,7 @@
 #include "platform/audio/file_media_devices.h"
 
 #include "platform/audio/decoded_device.h"
+#include "platform/audio/decoder_opener.h"
 #include "platform/audio/device_messages.h"
 #include "platform/audio/midi_decoder.h"
 #include "platform/audio/midi_file.h"
@@ -13,13 +14,14 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <optional>
 #include <cstring>
 #include <sys/stat.h>
 
 namespace audio {
 namespace {
 
-enum class Kind { Sndfile, Mp3, Midi };
+enum class Kind { Sndfile, Mp3, Midi, Other };
 
 constexpr qint64 kHeadBytes = 64 * 1024;
 // No MIDI file comes near this; a larger "MIDI" file is not read whole.
@@ -52,7 +54,9 @@ QByteArray readBytes(const QString& path, qint64 limit)
     return file.read(limit);
 }
 
-Kind chooseKind(const QString& path, const QByteArray& head)
+// The dedicated decoder for the content; none when no dedicated decoder
+// accepts it.
+std::optional<Kind> chooseKind(const QString& path, const QByteArray& head)
 {
     QList<Kind> kinds;
     if (looksLikeMidi(head))
@@ -62,7 +66,7 @@ Kind chooseKind(const QString& path, const QByteArray& head)
     if (looksLikeMp3(head))
         kinds << Kind::Mp3;
     if (kinds.isEmpty())
-        throw DeviceError(messages::unknownKind(path));
+        return std::nullopt;
     const QString suffix = QFileInfo(path).suffix().toLower();
     for (Kind kind : kinds) {
         const bool matches = (kind == Kind::Mp3 && suffix == QLatin1String("mp3")) ||
@@ -77,8 +81,9 @@ Kind chooseKind(const QString& path, const QByteArray& head)
 
 }  // namespace
 
-FileMediaDevices::FileMediaDevices(std::unique_ptr<AudioSink> sink, QStringList soundFonts)
-    : sink_(std::move(sink)), soundFonts_(std::move(soundFonts))
+FileMediaDevices::FileMediaDevices(std::unique_ptr<AudioSink> sink, QStringList soundFonts,
+                                   std::unique_ptr<DecoderOpener> others)
+    : sink_(std::move(sink)), soundFonts_(std::move(soundFonts)), others_(std::move(others))
 {
 }
 
@@ -92,12 +97,16 @@ std::unique_ptr<MediaDevice> FileMediaDevices::open(const QString& path)
         throw DeviceError(messages::damaged(path, QStringLiteral("dosya boş")));
 
     std::unique_ptr<Decoder> decoder;
-    switch (chooseKind(path, head)) {
+    const std::optional<Kind> kind = chooseKind(path, head);
+    switch (kind.value_or(Kind::Other)) {
+    case Kind::Other:
+        decoder = others_->open(path);
+        break;
     case Kind::Sndfile:
-        decoder = openSndfileDecoder(path);
+        decoder = openOrOthers(path, openSndfileDecoder);
         break;
     case Kind::Mp3:
-        decoder = openMpg123Decoder(path);
+        decoder = openOrOthers(path, openMpg123Decoder);
         break;
     case Kind::Midi: {
         // Most MIDI files fit in the head already read.
@@ -116,13 +125,30 @@ std::unique_ptr<MediaDevice> FileMediaDevices::open(const QString& path)
     }
     }
     const int rate = decoder->format().rate;
-    QString title = decoder->title();
-    return std::make_unique<DecodedDevice>(sink_->open(std::move(decoder), path), rate, std::move(title));
+    TrackTags tags = decoder->tags();
+    return std::make_unique<DecodedDevice>(sink_->open(std::move(decoder), path), rate, std::move(tags));
+}
+
+// A file the dedicated decoder cannot open may still be one FFmpeg reads (a
+// WAV that holds AAC, say); when neither opens it, the dedicated decoder's
+// message says why.
+std::unique_ptr<Decoder> FileMediaDevices::openOrOthers(const QString& path,
+                                                        std::unique_ptr<Decoder> (*dedicated)(const QString&))
+{
+    try {
+        return dedicated(path);
+    } catch (const DeviceError& refused) {
+        try {
+            return others_->open(path);
+        } catch (const DeviceError&) {
+            throw refused;
+        }
+    }
 }
 
 std::unique_ptr<MediaDeviceFactory> createFileMediaDevices()
 {
-    return std::make_unique<FileMediaDevices>(createPulseSink(), standardSoundFontPaths());
+    return std::make_unique<FileMediaDevices>(createPulseSink(), standardSoundFontPaths(), createFfmpegModuleOpener());
 }
 
 }  // namespace audio

@@ -8,24 +8,33 @@
 namespace audio {
 
 class AudioSink;
+class Decoder;
+class DecoderOpener;
 
-// Opens files by their content: WAV and other PCM containers, MP3, MIDI and
-// RMI. The extension only breaks ties between kinds that accept the content.
+// Opens files by their content: WAV and the other containers libsndfile
+// reads (AIFF, FLAC, Ogg Vorbis, Opus), MP3 and MP2, MIDI and RMI through
+// their dedicated decoders; the extension only breaks ties between kinds
+// that accept the content. What none of them accepts or opens goes to
+// `others` (FFmpeg: AAC, ALAC, WMA, WavPack, APE, Musepack ...).
 class FileMediaDevices : public MediaDeviceFactory {
 public:
     // `soundFonts` are the places to look for a General MIDI SoundFont, in
     // order.
-    FileMediaDevices(std::unique_ptr<AudioSink> sink, QStringList soundFonts);
+    FileMediaDevices(std::unique_ptr<AudioSink> sink, QStringList soundFonts, std::unique_ptr<DecoderOpener> others);
     ~FileMediaDevices() override;
 
     std::unique_ptr<MediaDevice> open(const QString& path) override;
 
 private:
+    std::unique_ptr<Decoder> openOrOthers(const QString& path, std::unique_ptr<Decoder> (*dedicated)(const QString&));
+
     std::unique_ptr<AudioSink> sink_;
     QStringList soundFonts_;
+    std::unique_ptr<DecoderOpener> others_;
 };
 
-// The sound server's output and the standard SoundFont places.
+// The sound server's output, the standard SoundFont places and FFmpeg's
+// module.
 std::unique_ptr<MediaDeviceFactory> createFileMediaDevices();
 
 }  // namespace audio

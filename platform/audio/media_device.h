@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/audio/track_tags.h"
+
 #include <QString>
 #include <chrono>
 #include <memory>
@@ -37,8 +39,8 @@ public:
     virtual std::chrono::milliseconds length() const = 0;
     // Equals length() once playback has run to the end.
     virtual std::chrono::milliseconds position() const = 0;
-    // The title the file's own tags give, empty when they give none.
-    virtual QString title() const = 0;
+    // What the file's own tags say of it.
+    virtual TrackTags tags() const = 0;
 };
 
 // Opens the device that suits a file. Throws DeviceError when the file cannot

@@ -50,10 +50,12 @@ struct Synthesizer {
 
 class MidiDecoder : public ExactLengthDecoder {
 public:
-    MidiDecoder(Synthesizer synthesizer, int rate, std::int64_t frames)
-        : ExactLengthDecoder({rate, 2}, frames), synthesizer_(std::move(synthesizer))
+    MidiDecoder(Synthesizer synthesizer, int rate, std::int64_t frames, QString title)
+        : ExactLengthDecoder({rate, 2}, frames), synthesizer_(std::move(synthesizer)), title_(std::move(title))
     {
     }
+
+    TrackTags tags() const override { return {title_, {}, {}}; }
 
 protected:
     std::size_t decode(float* out, std::size_t frames) override
@@ -75,6 +77,7 @@ protected:
 
 private:
     Synthesizer synthesizer_;
+    QString title_;
 };
 
 }  // namespace
@@ -134,7 +137,7 @@ std::unique_ptr<Decoder> openMidiDecoder(const QString& path, MidiFile midi, con
     // Rounded up, so the length in milliseconds taken back from the frames
     // is the tempo map's length.
     const std::int64_t frames = (static_cast<std::int64_t>(midi.length.count()) * rate + 999) / 1000;
-    return std::make_unique<MidiDecoder>(std::move(synthesizer), rate, frames);
+    return std::make_unique<MidiDecoder>(std::move(synthesizer), rate, frames, std::move(midi.title));
 }
 
 }  // namespace audio

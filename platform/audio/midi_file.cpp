@@ -1,6 +1,7 @@
 #include "platform/audio/midi_file.h"
 
 #include "platform/audio/decoder.h"
+#include "platform/text/tag_text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -288,6 +289,17 @@ private:
     char* at_;
 };
 
+// The first track's Sequence/Track Name event at its start, if any.
+QString songName(const TrackBytes& first)
+{
+    TrackCursor cursor(first.begin, first.size);
+    Event event;
+    while (cursor.next(event) && event.tick == 0)
+        if (event.status == 0xFF && event.metaType == 0x03)
+            return tagText(QByteArrayView(event.data, event.size));
+    return {};
+}
+
 // Merges the tracks into one, in time order (at equal times, the earlier
 // track first), without running status, and ends it at `endTick`. On the
 // way, refuses a file with more events in one second of playing time than a
@@ -433,6 +445,7 @@ MidiFile readMidiFile(const QByteArray& bytes)
 
     MidiFile midi;
     midi.trackCount = static_cast<int>(tracks.size());
+    midi.title = songName(tracks.front());
     midi.length = std::chrono::milliseconds(lengthMs);
     midi.smf = rebuild(tracks, division, tempos, endTick);
     return midi;

@@ -16,6 +16,9 @@ struct MidiFile {
     // than a player takes), every accepted file sounds.
     QByteArray smf;
     int trackCount = 0;  // the track chunks the file holds
+    // The name the first track gives itself at its start (the song's name,
+    // by convention); empty for none.
+    QString title;
     // The time of the last event of any track, End-of-Track included,
     // through the tempo map; never 0.
     std::chrono::milliseconds length{0};

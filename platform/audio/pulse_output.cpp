@@ -147,7 +147,7 @@ private:
     {
         std::unique_ptr<pa_proplist, decltype(&pa_proplist_free)> properties(pa_proplist_new(), &pa_proplist_free);
         pa_proplist_sets(properties.get(), PA_PROP_MEDIA_ROLE, "music");
-        pa_proplist_sets(properties.get(), PA_PROP_MEDIA_NAME, trackTitle(decoder_->title(), path).toUtf8().constData());
+        pa_proplist_sets(properties.get(), PA_PROP_MEDIA_NAME, trackTitle(decoder_->tags().title, path).toUtf8().constData());
         return pa_stream_new_with_proplist(connection_->context(), nullptr, &spec, nullptr, properties.get());
     }
 

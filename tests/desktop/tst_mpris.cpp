@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(metadata().value("mpris:trackid").value<QDBusObjectPath>().path(),
                  "/org/mpris/MediaPlayer2/TrackList/NoTrack");
 
-        player_.now = {Playback::Playing, "/müzik/Bir.Şarkı.mp3", "", 1500, 700, 0.5, true};
+        player_.now = {Playback::Playing, "/müzik/Bir.Şarkı.mp3", "", "", "", 1500, 700, 0.5, true};
         QTRY_COMPARE(announced_.size(), 1);
         QVariantMap changed = announced_.takeFirst();
         QCOMPARE(changed.value("PlaybackStatus").toString(), "Playing");
@@ -153,6 +153,8 @@ private slots:
         QCOMPARE(shown.value("xesam:title").toString(), "Bir.Şarkı");
         QCOMPARE(shown.value("xesam:url").toString(), "file:///m%C3%BCzik/Bir.%C5%9Eark%C4%B1.mp3");
         QCOMPARE(shown.value("mpris:length").toLongLong(), 1500000);
+        QVERIFY(!shown.contains("xesam:artist"));
+        QVERIFY(!shown.contains("xesam:album"));
         const QString firstTrack = shown.value("mpris:trackid").value<QDBusObjectPath>().path();
         QVERIFY2(firstTrack.startsWith("/example/kestane/Ezgilik/track/"), qPrintable(firstTrack));
         QCOMPARE(metadata(), shown);
@@ -164,11 +166,15 @@ private slots:
 
         player_.now.file = "/müzik/öteki.wav";
         player_.now.title = "Etiketteki Ad";
+        player_.now.artist = "Sanatçı";
+        player_.now.album = "Albüm";
         QTRY_COMPARE(announced_.size(), 1);
         changed = announced_.takeFirst();
         QCOMPARE(changed.keys(), QStringList{"Metadata"});
         shown = qdbus_cast<QVariantMap>(changed.value("Metadata").value<QDBusArgument>());
         QCOMPARE(shown.value("xesam:title").toString(), "Etiketteki Ad");
+        QCOMPARE(shown.value("xesam:artist").toStringList(), QStringList{"Sanatçı"});
+        QCOMPARE(shown.value("xesam:album").toString(), "Albüm");
         QVERIFY(shown.value("mpris:trackid").value<QDBusObjectPath>().path() != firstTrack);
 
         player_.now.transportEnabled = false;

@@ -34,7 +34,7 @@ public:
     Mode mode() const override { return mode_; }
     std::chrono::milliseconds length() const override { return std::chrono::milliseconds(length_); }
     std::chrono::milliseconds position() const override { return std::chrono::milliseconds(state_->position); }
-    QString title() const override { return state_->titles.value(path_); }
+    audio::TrackTags tags() const override { return {state_->titles.value(path_), {}, {}}; }
 
 private:
     std::shared_ptr<ScriptedMediaState> state_;

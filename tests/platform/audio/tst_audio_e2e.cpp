@@ -6,6 +6,7 @@
 #include "platform/audio/midi_decoder.h"
 #include "platform/audio/pulse_output.h"
 #include "platform/audio/system_media_devices.h"
+#include "platform/audio/decoder_opener.h"
 #include "platform/audio/file_media_devices.h"
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/tspeedbutton.h"
@@ -31,7 +32,8 @@ namespace {
 
 std::unique_ptr<audio::FileMediaDevices> pulseDevices()
 {
-    return std::make_unique<audio::FileMediaDevices>(audio::createPulseSink(), audio::standardSoundFontPaths());
+    return std::make_unique<audio::FileMediaDevices>(audio::createPulseSink(), audio::standardSoundFontPaths(),
+                                                     audio::createFfmpegModuleOpener());
 }
 
 // Plays a file to its end while recording the sink.

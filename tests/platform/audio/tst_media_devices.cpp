@@ -4,6 +4,7 @@
 #include "ui/main_window/unit1.h"
 #include "platform/audio/midi_decoder.h"
 #include "platform/audio/output.h"
+#include "platform/audio/decoder_opener.h"
 #include "platform/audio/file_media_devices.h"
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/tspeedbutton.h"
@@ -26,7 +27,8 @@ namespace {
 
 std::unique_ptr<audio::FileMediaDevices> nullDevices(QStringList soundFonts = audio::standardSoundFontPaths())
 {
-    return std::make_unique<audio::FileMediaDevices>(audio::createNullSink(), soundFonts);
+    return std::make_unique<audio::FileMediaDevices>(audio::createNullSink(), soundFonts,
+                                                     audio::createFfmpegModuleOpener());
 }
 
 }  // namespace
@@ -89,8 +91,8 @@ private slots:
         QFETCH(QString, title);
         const QString path = tags.isEmpty() ? mp3_
                                             : fixtures::mp3From(wav_, dir_.path() + "/tagged.mp3", tags);
-        QCOMPARE(nullDevices()->open(path)->title(), title);
-        QCOMPARE(nullDevices()->open(wav_)->title(), QString());
+        QCOMPARE(nullDevices()->open(path)->tags().title, title);
+        QCOMPARE(nullDevices()->open(wav_)->tags().title, QString());
     }
 
     // The position runs up to the length, stands still while paused, and
@@ -194,9 +196,9 @@ private slots:
             f.open(QIODevice::ReadOnly);
             return f.readAll();
         }();
-        // libsndfile opens it but cannot tell its length.
-        QTest::newRow("truncated ogg vorbis")
-            << fixtures::writeFile(d, "cut.ogg", ogg.left(ogg.size() / 2)) << "uzunluğu okunamıyor";
+        // libsndfile opens it but cannot tell its length; FFmpeg plays
+        // what there is.
+        QTest::newRow("truncated ogg vorbis") << fixtures::writeFile(d, "cut.ogg", ogg.left(ogg.size() / 2)) << "";
         QTest::newRow("midi of length 0")
             << fixtures::writeFile(d, "nothing.mid",
                                    midibytes::smf(0, 480, {midibytes::track(midibytes::endOfTrack(0))}))
