@@ -12,6 +12,9 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <cstring>
 #include <vector>
 
@@ -78,18 +81,143 @@ std::int64_t lengthFrames(const AVFormatContext* format, const AVStream* stream,
     return 0;
 }
 
+// The container and the decoder of its audio stream, open.
+struct Opened {
+    Format format;
+    Codec codec;
+    int stream = -1;
+};
+
+// Opens the file's best audio stream; `interrupt` ends reads early (a
+// background count that is no longer wanted). Throws DeviceError.
+Opened openAudio(const QString& path, const AVIOInterruptCB* interrupt = nullptr)
+{
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "format_whitelist", kContainers, 0);
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVFormatContext* opened = avformat_alloc_context();
+    if (!opened)
+        throw DeviceError(messages::damaged(path, QStringLiteral("bellek yetmedi")));
+    if (interrupt)
+        opened->interrupt_callback = *interrupt;
+    const QByteArray url = "file:" + QFile::encodeName(path);
+    const int openResult = avformat_open_input(&opened, url.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (openResult < 0)
+        throw DeviceError(messages::unknownKind(path));
+    Opened result{Format(opened), nullptr, -1};
+    AVFormatContext* format = result.format.get();
+    if (avformat_find_stream_info(format, nullptr) < 0)
+        throw DeviceError(messages::damaged(path, QStringLiteral("akışları okunamıyor")));
+
+    const AVCodec* decoder = nullptr;
+    result.stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (result.stream < 0 || !decoder)
+        throw DeviceError(messages::unknownKind(path));
+    // Only the audio stream is read; the others are skipped unread.
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        format->streams[i]->discard = static_cast<int>(i) == result.stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+
+    result.codec.reset(avcodec_alloc_context3(decoder));
+    if (!result.codec || avcodec_parameters_to_context(result.codec.get(), format->streams[result.stream]->codecpar) < 0)
+        throw DeviceError(messages::damaged(path, QStringLiteral("ses akışı okunamıyor")));
+    if (const int error = avcodec_open2(result.codec.get(), decoder, nullptr); error < 0)
+        throw DeviceError(messages::damaged(path, errorText(error)));
+    return result;
+}
+
+// Reads the stream's next packet into the decoder, or its end; false once
+// the end has been sent.
+bool sendPacket(Opened& opened, AVPacket* packet, bool& drained)
+{
+    if (drained)
+        return false;
+    for (;;) {
+        if (av_read_frame(opened.format.get(), packet) < 0) {
+            drained = true;
+            return avcodec_send_packet(opened.codec.get(), nullptr) == 0;
+        }
+        const bool ours = packet->stream_index == opened.stream;
+        // A packet the decoder refuses is damage it steps over.
+        if (ours)
+            avcodec_send_packet(opened.codec.get(), packet);
+        av_packet_unref(packet);
+        if (ours)
+            return true;
+    }
+}
+
+// Decodes the next frame; false at the end, or where the file is damaged
+// beyond what the decoder skips.
+bool receiveFrame(Opened& opened, AVPacket* packet, AVFrame* frame, bool& drained)
+{
+    for (;;) {
+        const int received = avcodec_receive_frame(opened.codec.get(), frame);
+        if (received == 0)
+            return true;
+        if (received != AVERROR(EAGAIN))
+            return false;  // the end, once the decoder has been drained
+        if (!sendPacket(opened, packet, drained))
+            return false;
+    }
+}
+
+// Counts the frames of a stream whose container does not say how many it
+// holds, by decoding it on a thread of its own; reports the count unless
+// cancelled first (the destructor cancels, and waits).
+class FrameCount {
+public:
+    FrameCount(const QString& path, std::function<void(std::int64_t)> found)
+        : path_(path), found_(std::move(found)), thread_([this] { run(); })
+    {
+    }
+    ~FrameCount()
+    {
+        cancelled_ = true;
+        thread_.join();
+    }
+
+private:
+    void run()
+    {
+        const AVIOInterruptCB interrupt{[](void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+                                        &cancelled_};
+        try {
+            Opened opened = openAudio(path_, &interrupt);
+            Packet packet(av_packet_alloc());
+            Frame frame(av_frame_alloc());
+            bool drained = false;
+            std::int64_t frames = 0;
+            while (!cancelled_ && receiveFrame(opened, packet.get(), frame.get(), drained)) {
+                frames += frame->nb_samples;
+                av_frame_unref(frame.get());
+            }
+            if (!cancelled_ && frames > 0)
+                found_(frames);
+        } catch (const DeviceError&) {
+        }
+    }
+
+    QString path_;
+    std::function<void(std::int64_t)> found_;
+    std::atomic<bool> cancelled_{false};
+    std::thread thread_;
+};
+
 class FfmpegDecoder : public ExactLengthDecoder {
 public:
-    FfmpegDecoder(Format format, Codec codec, Resampler resampler, int stream, AudioFormat audio, std::int64_t frames,
+    // A length of none is counted in the background; meanwhile the track
+    // counts as the longest the player takes, and ends where its sound does.
+    FfmpegDecoder(const QString& path, Opened opened, Resampler resampler, AudioFormat audio, std::int64_t frames,
                   TrackTags tags)
-        : ExactLengthDecoder(audio, frames),
-          format_(std::move(format)),
-          codec_(std::move(codec)),
+        : ExactLengthDecoder(audio, frames > 0 ? frames : longest(audio.rate)),
+          opened_(std::move(opened)),
           resampler_(std::move(resampler)),
-          stream_(stream),
           channels_(static_cast<std::size_t>(audio.channels)),
           tags_(std::move(tags))
     {
+        if (frames <= 0)
+            count_ = std::make_unique<FrameCount>(path, [this](std::int64_t counted) { correctTotalFrames(counted); });
     }
 
     TrackTags tags() const override { return tags_; }
@@ -113,41 +241,9 @@ protected:
     }
 
 private:
-    // Decodes the next frame into pending_; false at the end, or where the
-    // file is damaged beyond what the decoder skips.
-    bool decodeFrame()
-    {
-        for (;;) {
-            const int received = avcodec_receive_frame(codec_.get(), frame_.get());
-            if (received == 0)
-                return convert();
-            if (received != AVERROR(EAGAIN))
-                return false;  // the end, once the decoder has been drained
-            if (!sendPacket())
-                return false;
-        }
-    }
+    static std::int64_t longest(int rate) { return kMaxLengthMs / 1000 * rate; }
 
-    // Hands the decoder the stream's next packet, or the end.
-    bool sendPacket()
-    {
-        if (drained_)
-            return false;
-        for (;;) {
-            const int read = av_read_frame(format_.get(), packet_.get());
-            if (read < 0) {
-                drained_ = true;
-                return avcodec_send_packet(codec_.get(), nullptr) == 0;
-            }
-            const bool ours = packet_->stream_index == stream_;
-            // A packet the decoder refuses is damage it steps over.
-            if (ours)
-                avcodec_send_packet(codec_.get(), packet_.get());
-            av_packet_unref(packet_.get());
-            if (ours)
-                return true;
-        }
-    }
+    bool decodeFrame() { return receiveFrame(opened_, packet_.get(), frame_.get(), drained_) && convert(); }
 
     // The decoded frame as interleaved floats in pending_.
     bool convert()
@@ -165,10 +261,8 @@ private:
         return true;
     }
 
-    Format format_;
-    Codec codec_;
+    Opened opened_;
     Resampler resampler_;
-    int stream_;
     std::size_t channels_;
     TrackTags tags_;
     Packet packet_{av_packet_alloc()};
@@ -176,6 +270,8 @@ private:
     std::vector<float> pending_;
     std::size_t pendingAt_ = 0;
     bool drained_ = false;
+    // Last: stopped before the rest goes.
+    std::unique_ptr<FrameCount> count_;
 };
 
 class FfmpegDecoders : public DecoderOpener {
@@ -184,39 +280,15 @@ public:
 
     std::unique_ptr<Decoder> open(const QString& path) override
     {
-        AVDictionary* options = nullptr;
-        av_dict_set(&options, "format_whitelist", kContainers, 0);
-        av_dict_set(&options, "protocol_whitelist", "file", 0);
-        AVFormatContext* opened = nullptr;
-        const QByteArray url = "file:" + QFile::encodeName(path);
-        const int openResult = avformat_open_input(&opened, url.constData(), nullptr, &options);
-        av_dict_free(&options);
-        if (openResult < 0)
-            throw DeviceError(messages::unknownKind(path));
-        Format format(opened);
-        if (avformat_find_stream_info(format.get(), nullptr) < 0)
-            throw DeviceError(messages::damaged(path, QStringLiteral("akışları okunamıyor")));
-
-        const AVCodec* decoder = nullptr;
-        const int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-        if (stream < 0 || !decoder)
-            throw DeviceError(messages::unknownKind(path));
-        // Only the audio stream is read; the others are skipped unread.
-        for (unsigned i = 0; i < format->nb_streams; ++i)
-            format->streams[i]->discard = static_cast<int>(i) == stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-        const AVStream* audio = format->streams[stream];
-
-        Codec codec(avcodec_alloc_context3(decoder));
-        if (!codec || avcodec_parameters_to_context(codec.get(), audio->codecpar) < 0)
-            throw DeviceError(messages::damaged(path, QStringLiteral("ses akışı okunamıyor")));
-        if (const int result = avcodec_open2(codec.get(), decoder, nullptr); result < 0)
-            throw DeviceError(messages::damaged(path, errorText(result)));
+        Opened opened = openAudio(path);
+        const AVCodecContext* codec = opened.codec.get();
+        const AVStream* audio = opened.format->streams[opened.stream];
         const int rate = codec->sample_rate;
         const int channels = codec->ch_layout.nb_channels;
         if (rate <= 0 || channels <= 0)
             throw DeviceError(messages::damaged(path, QStringLiteral("içinde ses yok")));
-        const std::int64_t frames = lengthFrames(format.get(), audio, rate);
-        if (!plausibleLength(frames, rate))
+        const std::int64_t frames = lengthFrames(opened.format.get(), audio, rate);
+        if (frames != 0 && !plausibleLength(frames, rate))
             throw DeviceError(messages::damaged(path, QStringLiteral("uzunluğu okunamıyor")));
 
         AVChannelLayout layout{};
@@ -232,9 +304,9 @@ public:
         if (setUp < 0 || swr_init(resampler.get()) < 0)
             throw DeviceError(messages::damaged(path, QStringLiteral("desteklenmeyen ses biçimi")));
 
-        TrackTags tags{tag(format.get(), audio, "title"), tag(format.get(), audio, "artist"),
-                       tag(format.get(), audio, "album")};
-        return std::make_unique<FfmpegDecoder>(std::move(format), std::move(codec), std::move(resampler), stream,
+        TrackTags tags{tag(opened.format.get(), audio, "title"), tag(opened.format.get(), audio, "artist"),
+                       tag(opened.format.get(), audio, "album")};
+        return std::make_unique<FfmpegDecoder>(path, std::move(opened), std::move(resampler),
                                                AudioFormat{rate, channels}, frames, std::move(tags));
     }
 };

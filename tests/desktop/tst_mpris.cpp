@@ -3,6 +3,7 @@
 // and when their changes are announced. The player behind them is a
 // scripted one; the calls go over a private session bus.
 
+#include "desktop/app_info.h"
 #include "desktop/mpris.h"
 #include "desktop/player_control.h"
 #include "desktop/single_instance.h"
@@ -224,8 +225,12 @@ private slots:
         const auto root = qdbus_cast<QVariantMap>(all.arguments().value(0).value<QDBusArgument>());
         QCOMPARE(root.value("Identity").toString(), "Ezgilik");
         QCOMPARE(root.value("DesktopEntry").toString(), "example.kestane.Ezgilik");
-        QCOMPARE(root.value("SupportedMimeTypes").toStringList(),
-                 (QStringList{"audio/mpeg", "audio/x-wav", "audio/midi", "audio/x-rmi"}));
+        // The launcher's list: the dedicated decoders' types and FFmpeg's.
+        const QStringList types = root.value("SupportedMimeTypes").toStringList();
+        QCOMPARE(types, QString::fromLatin1(desktop::kMimeTypes).split(u';'));
+        for (const char* type : {"audio/mpeg", "audio/x-wav", "audio/midi", "audio/x-rmi", "audio/flac", "audio/mp4",
+                                 "audio/x-ms-wma", "audio/x-wavpack"})
+            QVERIFY2(types.contains(QLatin1String(type)), type);
         call(kRoot, "Raise");
         call(kRoot, "Quit");
         QTRY_COMPARE(player_.log, (QStringList{"raise", "quit"}));

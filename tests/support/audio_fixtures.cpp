@@ -34,6 +34,12 @@ QString mp3From(const QString& wav, const QString& mp3, const QStringList& tags)
     return mp3;
 }
 
+QString ffmpegFrom(const QString& input, const QString& output, const QStringList& options)
+{
+    run("ffmpeg", QStringList{"-nostdin", "-loglevel", "error", "-y", "-i", input} + options + QStringList{output});
+    return output;
+}
+
 QString writeFile(const QString& dir, const QString& name, const QByteArray& bytes)
 {
     const QString path = dir + "/" + name;

@@ -19,6 +19,7 @@
 #include "tests/support/sound_servers.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -140,6 +141,49 @@ private slots:
         QVERIFY2(qAbs(audible - 1000) <= 60, qPrintable(QString::number(audible)));
         const double level = signal::rms(recorded, 0, recorded.size()) * qSqrt(recorded.size() / (audible * 44.1));
         QVERIFY2(level > 0.33 && level < 0.38, qPrintable(QString::number(level)));
+    }
+
+    // Every format the Linux players play is heard for its length, with the
+    // title (and where given the artist) from the file's own tags: FFmpeg's
+    // formats, and the tagged ones libsndfile reads.
+    void formatsPlayWithTheirTags_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("artist");
+        const QString wav = fixtures::sineWav(dir_.path(), "tone.wav", 440, 1.0);
+        const auto encoded = [&](const QString& name, QStringList options) {
+            options << "-metadata" << "title=Çiğdem " + name << "-metadata" << "artist=Sanatçı";
+            return fixtures::ffmpegFrom(wav, dir_.path() + "/" + name, options);
+        };
+        for (const auto& [name, codec] : {std::pair{"aac.m4a", "aac"}, std::pair{"alac.m4a", "alac"},
+                                          std::pair{"wma.wma", "wmav2"}, std::pair{"wavpack.wv", "wavpack"},
+                                          std::pair{"flac.flac", "flac"}, std::pair{"vorbis.ogg", "libvorbis"},
+                                          std::pair{"opus.opus", "libopus"}, std::pair{"inam.wav", "pcm_s16le"}})
+            QTest::newRow(name) << encoded(name, {"-c:a", codec}) << QStringLiteral("Çiğdem %1").arg(name)
+                                << QStringLiteral("Sanatçı");
+        const QString mpc = dir_.path() + "/musepack.mpc";
+        QProcess::execute("mpcenc", {"--silent", "--tag", "Title=Musepack", wav, mpc});
+        QTest::newRow("musepack") << mpc << "Musepack" << "";
+        QTest::newRow("mp4 video with an audio stream")
+            << fixtures::ffmpegFrom(wav, dir_.path() + "/video.mp4",
+                                    {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-map", "1:v",
+                                     "-map", "0:a", "-c:v", "mpeg4", "-c:a", "aac", "-shortest"})
+            << "video" << "";
+    }
+    void formatsPlayWithTheirTags()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QFETCH(QString, artist);
+        auto devices = pulseDevices();
+        const audio::TrackTags tags = devices->open(path)->tags();
+        QCOMPARE(tags.title.isEmpty() ? QFileInfo(path).completeBaseName() : tags.title, title);
+        QCOMPARE(tags.artist, artist);
+        const QVector<float> recorded = playAndRecord(*devices, path);
+        QCOMPARE(signal::dominantFrequency(recorded), 440);
+        const int audible = signal::audibleMs(recorded, 0.1);
+        QVERIFY2(qAbs(audible - 1000) <= 60, qPrintable(QString::number(audible)));
     }
 
     void midiAndRmiAreHeard_data()

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+#include <random>
 #include <sys/stat.h>
 
 using namespace std::chrono_literals;
@@ -93,6 +95,46 @@ private slots:
                                             : fixtures::mp3From(wav_, dir_.path() + "/tagged.mp3", tags);
         QCOMPARE(nullDevices()->open(path)->tags().title, title);
         QCOMPARE(nullDevices()->open(wav_)->tags().title, QString());
+    }
+
+    // A file that gives out before the length its header or container
+    // promised ends there: the track ends when its sound does, and its
+    // length becomes what was heard.
+    void filesThatGiveOutEarlyEndThere_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("ms");  // what the file holds
+        const QString d = dir_.path();
+        // lame's Info header promises 2.5 s; 40 % of the frames remain.
+        QFile mp3(fixtures::mp3From(fixtures::sineWav(d, "long.wav", 440, 2.5), d + "/long.mp3"));
+        QVERIFY(mp3.open(QIODevice::ReadOnly));
+        const QByteArray whole = mp3.readAll();
+        QTest::newRow("mp3 with an Info header cut to 40 %")
+            << fixtures::writeFile(d, "cut.mp3", whole.left(whole.size() * 2 / 5)) << 1000;
+        // Its movie and media headers say an hour; its samples make a second.
+        QFile m4a(fixtures::ffmpegFrom(wav_, d + "/second.m4a", {"-c:a", "aac", "-movflags", "+faststart"}));
+        QVERIFY(m4a.open(QIODevice::ReadOnly));
+        QByteArray hour = m4a.readAll();
+        for (const char* box : {"mvhd", "mdhd"}) {
+            const qsizetype at = hour.indexOf(box) + 4 + 4 + 8;  // version, flags, two times
+            const quint32 timescale = qFromBigEndian<quint32>(hour.constData() + at);
+            qToBigEndian<quint32>(timescale * 3600, hour.data() + at + 4);
+        }
+        QTest::newRow("m4a whose headers say an hour") << fixtures::writeFile(d, "hour.m4a", hour) << 1000;
+    }
+    void filesThatGiveOutEarlyEndThere()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, ms);
+        auto devices = nullDevices();
+        auto device = devices->open(path);
+        QElapsedTimer clock;
+        clock.start();
+        device->play();
+        QTRY_VERIFY_WITH_TIMEOUT(device->mode() == audio::MediaDevice::Mode::Stopped, 5000);
+        QVERIFY2(qAbs(device->length().count() - ms) <= 60, qPrintable(QString::number(device->length().count())));
+        QCOMPARE(device->position(), device->length());
+        QVERIFY2(clock.elapsed() < ms + 500, qPrintable(QString::number(clock.elapsed())));
     }
 
     // The position runs up to the length, stands still while paused, and
@@ -203,6 +245,32 @@ private slots:
             << fixtures::writeFile(d, "nothing.mid",
                                    midibytes::smf(0, 480, {midibytes::track(midibytes::endOfTrack(0))}))
             << "içinde ses yok";
+        const auto bytesOf = [](const QString& path) {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        };
+        // The index (moov) comes last and is cut off.
+        const QByteArray m4a = bytesOf(fixtures::ffmpegFrom(wav_, d + "/whole.m4a", {"-c:a", "aac"}));
+        QTest::newRow("truncated m4a") << fixtures::writeFile(d, "cut.m4a", m4a.left(m4a.size() / 2))
+                                       << "bilinen türde bir ses dosyası değil";
+        QByteArray wma = bytesOf(fixtures::ffmpegFrom(wav_, d + "/whole.wma", {"-c:a", "wmav2"}));
+        // The stream's header object no longer says what it is.
+        const QByteArray streamHeader("\x91\x07\xDC\xB7\xB7\xA9\xCF\x11\x8E\xE6\x00\xC0\x0C\x20\x53\x65", 16);
+        wma.replace(wma.indexOf(streamHeader), 16, QByteArray(16, '\0'));
+        QTest::newRow("wma with a broken header")
+            << fixtures::writeFile(d, "broken.wma", wma) << "bilinen türde bir ses dosyası değil";
+        QByteArray noise(64 * 1024, Qt::Uninitialized);
+        std::mt19937 random(7);
+        for (char& byte : noise)
+            byte = static_cast<char>(random());
+        QTest::newRow("random bytes named .m4a")
+            << fixtures::writeFile(d, "noise.m4a", noise) << "bilinen türde bir ses dosyası değil";
+        QTest::newRow("a picture named .mp3")
+            << fixtures::ffmpegFrom(wav_, d + "/picture.mp3",
+                                    {"-f", "lavfi", "-i", "testsrc=size=64x48:duration=0.1", "-map", "1:v",
+                                     "-frames:v", "1", "-c:v", "png", "-f", "image2"})
+            << "bilinen türde bir ses dosyası değil";
         QTest::newRow("directory") << d << "bir dosya değil";
         const QString fifo = d + "/pipe.mp3";
         ::mkfifo(QFile::encodeName(fifo).constData(), 0600);

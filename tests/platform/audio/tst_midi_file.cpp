@@ -9,6 +9,31 @@ class TstMidiFile : public QObject {
     Q_OBJECT
 
 private slots:
+    // The song's name is the first track's name event at its start, in
+    // UTF-8 or, as older sequencers wrote it, Latin-1.
+    void songName_data()
+    {
+        using namespace midibytes;
+        const auto name = [](std::uint32_t delta, const QByteArray& text) {
+            return QByteArray(1, char(delta)) + "\xFF\x03" + char(text.size()) + text;
+        };
+        const QByteArray song = note(0, 60, 480) + endOfTrack(0);
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("UTF-8") << smf(0, 480, {track(name(0, "Çiğdem Şarkısı") + song)}) << "Çiğdem Şarkısı";
+        QTest::newRow("Latin-1") << smf(0, 480, {track(name(0, "Caf\xE9 ") + song)}) << "Café";
+        QTest::newRow("after a tempo") << smf(0, 480, {track(tempo(0, 500000) + name(0, "Ad") + song)}) << "Ad";
+        QTest::newRow("later than the start") << smf(0, 480, {track(name(10, "Geç") + song)}) << "";
+        QTest::newRow("second track only")
+            << smf(1, 480, {track(tempo(0, 500000) + endOfTrack(0)), track(name(0, "Piyano") + song)}) << "";
+    }
+    void songName()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, title);
+        QCOMPARE(audio::readMidiFile(file).title, title);
+    }
+
     // Lengths through the tempo map: the last event of any track counts,
     // End-of-Track included.
     void length_data()
