@@ -2,7 +2,8 @@
 //   playback_bench play FILE SECONDS   the whole program path: the real main
 //                                       window plays FILE; prints the CPU share
 //                                       and the resident memory while playing
-//   playback_bench decode FILE          decodes FILE to nothing; prints the CPU time
+//   playback_bench decode FILE          decodes FILE (MP3, or FFmpeg's kinds) to nothing;
+//                                       prints the CPU time
 //   playback_bench render FILE          renders a MIDI file; prints times real time
 //   playback_bench latency FILE         from Play to the first audio the sink
 //                                       played, over several runs
@@ -14,6 +15,7 @@
 //                                       open descriptors and threads every 100
 
 #include "ui/main_window/unit1.h"
+#include "platform/audio/decoder_opener.h"
 #include "platform/audio/file_media_devices.h"
 #include "platform/audio/midi_decoder.h"
 #include "platform/audio/midi_file.h"
@@ -106,7 +108,9 @@ int play(const QString& file, int seconds)
 
 int decode(const QString& file)
 {
-    auto decoder = audio::openMpg123Decoder(file);
+    // MP3 through libmpg123; anything else through FFmpeg's module.
+    auto decoder = file.endsWith(QLatin1String(".mp3")) ? audio::openMpg123Decoder(file)
+                                                         : audio::createFfmpegModuleOpener()->open(file);
     std::vector<float> buffer(4096 * 2);
     const double cpu = cpuSeconds();
     std::int64_t frames = 0;

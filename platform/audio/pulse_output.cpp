@@ -25,6 +25,11 @@ constexpr std::chrono::milliseconds kTargetBuffer{500};
 // waits long on a decoder.
 constexpr std::size_t kRingFrames = 16384;
 constexpr std::size_t kBlockFrames = 1024;
+// A new stream starts once this much is queued (or the whole track, if
+// shorter), so a slow first block (a synthesizer loading its first
+// instrument) is never heard as a gap: PipeWire starts a stream as soon as
+// it is uncorked, whatever it holds.
+constexpr std::chrono::milliseconds kPrefill{200};
 
 // The connection the outputs share, with the server's default rate, at
 // which MIDI is rendered.
@@ -120,8 +125,22 @@ public:
         release();
     }
 
-    void start() override { cork(false); }
-    void pause() override { cork(true); }
+    void start() override
+    {
+        LoopLock lock(connection_->loop());
+        startWanted_ = true;
+        if (started_)
+            cork(false);
+        else
+            startWhenFilled();
+    }
+
+    void pause() override
+    {
+        LoopLock lock(connection_->loop());
+        startWanted_ = false;
+        cork(true);
+    }
 
     std::int64_t playedFrames() const override
     {
@@ -176,9 +195,9 @@ private:
         stream_ = nullptr;
     }
 
+    // Called locked.
     void cork(bool paused)
     {
-        LoopLock lock(connection_->loop());
         if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY)
             return;
         if (pa_operation* op = pa_stream_cork(stream_, paused ? 1 : 0, nullptr, nullptr))
@@ -246,7 +265,20 @@ private:
             pa_stream_write(stream_, buffer, got * frameBytes_, nullptr, 0, PA_SEEK_RELATIVE);
             written_ += static_cast<std::int64_t>(got);
             writable -= std::min(writable, got * frameBytes_);
+            startWhenFilled();
         }
+    }
+
+    // The first start, once enough is queued. Called locked.
+    void startWhenFilled()
+    {
+        if (started_ || !startWanted_)
+            return;
+        const auto prefill = static_cast<std::int64_t>(rate_) * kPrefill.count() / 1000;
+        if (written_ < prefill && !drain_ && !finished_)
+            return;
+        started_ = true;
+        cork(false);
     }
 
     // Called locked. The operation is kept, so release() can cancel it.
@@ -255,6 +287,7 @@ private:
         drain_ = pa_stream_drain(stream_, &PulseOutput::onDrained, this);
         if (!drain_)
             finished_ = true;  // the stream is gone: nothing more will play
+        startWhenFilled();
     }
 
     static void onState(pa_stream* stream, void* self)
@@ -284,6 +317,8 @@ private:
     // Under the loop's lock.
     pa_stream* stream_ = nullptr;
     pa_operation* drain_ = nullptr;
+    bool startWanted_ = false;  // playing, not paused
+    bool started_ = false;      // uncorked for the first time
 
     // Under ringMutex_.
     std::mutex ringMutex_;
