@@ -42,9 +42,10 @@ class Decoder {
 public:
     virtual ~Decoder() = default;
     virtual AudioFormat format() const = 0;
-    // The exact number of frames read() delivers before its end. Callable
-    // from any thread; a decoder that finds its exact length in the
-    // background may correct it once, seconds after opening.
+    // The number of frames read() delivers before its end, as the decoder
+    // knows it now. Callable from any thread. A decoder may correct it
+    // while it plays: a length counted in the background, a file that
+    // gives out early, a stream that runs on past its container's figure.
     virtual std::int64_t totalFrames() const = 0;
     // Fills up to `frames` frames; returns how many, 0 at the end. A file
     // that turns out damaged part-way ends there.

@@ -13,7 +13,9 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <cstring>
 #include <vector>
@@ -24,6 +26,10 @@ namespace {
 // The containers FFmpeg may read: audio ones, and the common video ones,
 // whose audio stream plays. No playlist, image or network format: a file
 // must not make FFmpeg open anything else.
+// More than a codec's padding: a stream that goes on this far past its
+// container's length figure proves the figure wrong.
+constexpr std::chrono::milliseconds kOverrun{250};
+
 constexpr const char* kContainers =
     "aac,ac3,aiff,amr,ape,asf,au,avi,caf,dsf,dts,eac3,flac,flv,matroska,mov,mp3,mpc,mpc8,mpeg,mpegts,ogg,"
     "tak,tta,w64,wav,wv";
@@ -204,26 +210,68 @@ private:
     std::thread thread_;
 };
 
-class FfmpegDecoder : public ExactLengthDecoder {
+// The length is the container's figure, exact where the container knows it
+// (an MP4's edit list drops the encoder's padding at the end). Not every
+// container gets it right, so the stream has the last word: the track ends
+// where the stream does (its length becomes what was decoded), and a stream
+// that goes on more than kOverrun past the figure plays on, its length
+// growing with it. A length the container does not give at all is counted
+// in the background; meanwhile the track counts as the longest the player
+// takes.
+class FfmpegDecoder : public Decoder {
 public:
-    // A length of none is counted in the background; meanwhile the track
-    // counts as the longest the player takes, and ends where its sound does.
     FfmpegDecoder(const QString& path, Opened opened, Resampler resampler, AudioFormat audio, std::int64_t frames,
                   TrackTags tags)
-        : ExactLengthDecoder(audio, frames > 0 ? frames : longest(audio.rate)),
+        : format_(audio),
+          total_(frames > 0 ? frames : longest(audio.rate)),
           opened_(std::move(opened)),
           resampler_(std::move(resampler)),
           channels_(static_cast<std::size_t>(audio.channels)),
           tags_(std::move(tags))
     {
         if (frames <= 0)
-            count_ = std::make_unique<FrameCount>(path, [this](std::int64_t counted) { correctTotalFrames(counted); });
+            count_ = std::make_unique<FrameCount>(path, [this](std::int64_t counted) {
+                std::lock_guard lock(lengthMutex_);
+                if (!ended_)
+                    total_ = std::max(counted, delivered_.load());
+            });
     }
 
+    AudioFormat format() const override { return format_; }
+    std::int64_t totalFrames() const override { return total_; }
     TrackTags tags() const override { return tags_; }
 
-protected:
-    std::size_t decode(float* out, std::size_t frames) override
+    // Fewer frames than asked only at the end: the outputs take it so.
+    std::size_t read(float* out, std::size_t frames) override
+    {
+        std::size_t done = 0;
+        while (done < frames && !ended_) {
+            std::size_t wanted = frames - done;
+            if (!runsOn_) {
+                const std::int64_t left = total_ - delivered_;
+                if (left > 0)
+                    wanted = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(wanted)));
+                else if (!(runsOn_ = overrunsFigure()))
+                    wanted = 0;  // only padding past the figure: the end
+            }
+            const std::size_t got = wanted > 0 ? decode(out + done * channels_, wanted) : 0;
+            delivered_ += static_cast<std::int64_t>(got);
+            done += got;
+            std::lock_guard lock(lengthMutex_);
+            if (got < wanted || wanted == 0) {
+                ended_ = true;
+                total_ = delivered_.load();
+            } else if (delivered_ > total_) {
+                total_ = delivered_.load();
+            }
+        }
+        return done;
+    }
+
+private:
+    // Copies up to `frames` decoded frames to `out`; fewer at the stream's
+    // end.
+    std::size_t decode(float* out, std::size_t frames)
     {
         std::size_t done = 0;
         while (done < frames) {
@@ -240,8 +288,22 @@ protected:
         return done;
     }
 
-private:
     static std::int64_t longest(int rate) { return kMaxLengthMs / 1000 * rate; }
+
+    // Decodes ahead past the container's figure: true when the stream holds
+    // more than kOverrun there, which no encoder's padding does. What was
+    // decoded is played first either way.
+    bool overrunsFigure()
+    {
+        const auto overrun = static_cast<std::size_t>(format_.rate * kOverrun.count() / 1000 + 1);
+        std::vector<float> ahead(overrun * channels_);
+        const std::size_t got = decode(ahead.data(), overrun);
+        ahead.resize(got * channels_);
+        ahead.insert(ahead.end(), pending_.begin() + static_cast<std::ptrdiff_t>(pendingAt_), pending_.end());
+        pending_ = std::move(ahead);
+        pendingAt_ = 0;
+        return got == overrun;
+    }
 
     bool decodeFrame() { return receiveFrame(opened_, packet_.get(), frame_.get(), drained_) && convert(); }
 
@@ -261,6 +323,13 @@ private:
         return true;
     }
 
+    AudioFormat format_;
+    std::atomic<std::int64_t> total_;
+    std::atomic<std::int64_t> delivered_{0};
+    // Held while total_ changes: read() and the count both change it.
+    std::mutex lengthMutex_;
+    std::atomic<bool> ended_{false};
+    bool runsOn_ = false;  // past the container's figure, growing
     Opened opened_;
     Resampler resampler_;
     std::size_t channels_;

@@ -97,10 +97,11 @@ private slots:
         QCOMPARE(nullDevices()->open(wav_)->tags().title, QString());
     }
 
-    // A file that gives out before the length its header or container
-    // promised ends there: the track ends when its sound does, and its
-    // length becomes what was heard.
-    void filesThatGiveOutEarlyEndThere_data()
+    // The stream decides the length where the header or the container says
+    // otherwise: a file that gives out before the promised length ends
+    // there, and one that holds more plays it all; the track ends when its
+    // sound does, and its length becomes what was heard.
+    void theStreamDecidesTheLength_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("ms");  // what the file holds
@@ -121,8 +122,12 @@ private slots:
             qToBigEndian<quint32>(timescale * 3600, hour.data() + at + 4);
         }
         QTest::newRow("m4a whose headers say an hour") << fixtures::writeFile(d, "hour.m4a", hour) << 1000;
+        // FFmpeg reads this encoder's header as 1.67 s.
+        const QString mpc = d + "/three.mpc";
+        QProcess::execute("mpcenc", {"--silent", fixtures::sineWav(d, "three.wav", 440, 3.0), mpc});
+        QTest::newRow("musepack whose header says less") << mpc << 3030;
     }
-    void filesThatGiveOutEarlyEndThere()
+    void theStreamDecidesTheLength()
     {
         QFETCH(QString, path);
         QFETCH(int, ms);
