@@ -89,7 +89,7 @@ public:
         pa_threaded_mainloop_stop(loop_);
         {
             LoopLock lock(loop_);
-            stopTimer(timer_);
+            stopTimer(retry_);
             dropContext();
         }
         pa_threaded_mainloop_free(loop_);
@@ -143,12 +143,19 @@ public:
             index = sink.index;
         }
         unconfirmed_ = volume;
-        expectConfirmation();
+        setTimer(confirm_, kConfirmUs);
         if (pa_operation* op = pa_context_set_sink_volume_by_index(context_, index, &volume, nullptr, nullptr))
             pa_operation_unref(op);
     }
 
 private:
+    // A one-shot timer of the loop's, and what it runs.
+    struct Timer {
+        PulseVolumeDevices* owner;
+        void (PulseVolumeDevices::*run)();
+        pa_time_event* event = nullptr;
+    };
+
     // All below run with the loop locked.
 
     void connectContext()
@@ -171,7 +178,7 @@ private:
             pa_operation_unref(op);
         }
         pending_.clear();
-        stopTimer(confirmTimer_);
+        stopTimer(confirm_);
         if (context_) {
             pa_context_set_state_callback(context_, nullptr, nullptr);
             pa_context_set_subscribe_callback(context_, nullptr, nullptr);
@@ -192,58 +199,52 @@ private:
     }
 
     // After `delay`, the connection is dropped and made anew; the timer is
-    // cancelled when the connection becomes ready first.
-    void retryLater(pa_usec_t delay)
+    // stopped when the connection becomes ready first.
+    void retryLater(pa_usec_t delay) { setTimer(retry_, delay); }
+
+    // Not from inside the context's own callback: the context may be freed
+    // here.
+    void reconnect()
+    {
+        dropContext();
+        connectContext();
+    }
+
+    // The server's own word is taken again, and asked for.
+    void confirmationOverdue()
+    {
+        unconfirmed_.reset();
+        lookUpDefaultSink();
+    }
+
+    // Runs the timer's method once, `delay` from now; a timer already set
+    // is moved to the new time.
+    void setTimer(Timer& timer, pa_usec_t delay)
     {
         timeval when{};
         pa_gettimeofday(&when);
         pa_timeval_add(&when, delay);
-        if (timer_) {
-            api_->time_restart(timer_, &when);
+        if (timer.event) {
+            api_->time_restart(timer.event, &when);
             return;
         }
-        timer_ = api_->time_new(
+        timer.event = api_->time_new(
             api_, &when,
             [](pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* data) {
-                auto* self = static_cast<PulseVolumeDevices*>(data);
+                auto* fired = static_cast<Timer*>(data);
                 api->time_free(event);
-                self->timer_ = nullptr;
-                // Not from inside the context's own callback: the context
-                // may be freed here.
-                self->dropContext();
-                self->connectContext();
+                fired->event = nullptr;
+                (fired->owner->*fired->run)();
             },
-            this);
+            &timer);
     }
 
-    void stopTimer(pa_time_event*& timer)
+    void stopTimer(Timer& timer)
     {
-        if (timer) {
-            api_->time_free(timer);
-            timer = nullptr;
+        if (timer.event) {
+            api_->time_free(timer.event);
+            timer.event = nullptr;
         }
-    }
-
-    // After kConfirmUs the server's own word is taken again, and asked for.
-    void expectConfirmation()
-    {
-        timeval when{};
-        pa_gettimeofday(&when);
-        pa_timeval_add(&when, kConfirmUs);
-        if (confirmTimer_) {
-            api_->time_restart(confirmTimer_, &when);
-            return;
-        }
-        confirmTimer_ = api_->time_new(
-            api_, &when,
-            [](pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* data) {
-                auto* self = static_cast<PulseVolumeDevices*>(data);
-                api->time_free(event);
-                self->confirmTimer_ = nullptr;
-                self->unconfirmed_.reset();
-                self->lookUpDefaultSink();
-            },
-            this);
     }
 
     // Asks for the default sink as it is now. The operation is kept, so it
@@ -268,7 +269,7 @@ private:
         auto* self = static_cast<PulseVolumeDevices*>(data);
         const pa_context_state_t state = pa_context_get_state(context);
         if (state == PA_CONTEXT_READY) {
-            self->stopTimer(self->timer_);
+            self->stopTimer(self->retry_);
             // Changes are followed from before the look-up, so none made
             // meanwhile is missed.
             pa_context_set_subscribe_callback(context, &PulseVolumeDevices::onEvent, self);
@@ -297,7 +298,7 @@ private:
             if (!showsVolume(info->volume, *self->unconfirmed_))
                 return;
             self->unconfirmed_.reset();
-            self->stopTimer(self->confirmTimer_);
+            self->stopTimer(self->confirm_);
         }
         if (info->index != self->boundIndex_)
             self->unconfirmed_.reset();
@@ -337,8 +338,9 @@ private:
 
     // Under the loop's lock.
     pa_context* context_ = nullptr;
-    pa_time_event* timer_ = nullptr;
-    pa_time_event* confirmTimer_ = nullptr;
+    Timer retry_{this, &PulseVolumeDevices::reconnect};
+    // Set by a local write: see confirmationOverdue().
+    Timer confirm_{this, &PulseVolumeDevices::confirmationOverdue};
     std::vector<pa_operation*> pending_;
     std::uint32_t boundIndex_ = PA_INVALID_INDEX;
     // The last local write, until an answer shows it or kConfirmUs passes.

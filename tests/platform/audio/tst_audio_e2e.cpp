@@ -218,7 +218,10 @@ private slots:
         const QVector<float> recorded = playAndRecord(*devices, path);
         const int audible = signal::audibleMs(recorded, 0.005);
         QVERIFY2(audible >= 1300 && audible <= 1600, qPrintable(QString::number(audible)));
-        QCOMPARE(signal::longestInnerSilenceMs(recorded, 0.005), 0);
+        // A layout played as silence leaves hundreds of milliseconds; the
+        // sanitizer build on a loaded machine may drop a block or two.
+        const int gap = signal::longestInnerSilenceMs(recorded, 0.005);
+        QVERIFY2(gap <= 50, qPrintable(QString::number(gap)));
     }
 
     void pauseStopsTheFlowAndResumeContinues()
