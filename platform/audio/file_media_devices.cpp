@@ -14,13 +14,13 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <optional>
 #include <cstring>
 #include <sys/stat.h>
 
 namespace audio {
 namespace {
 
+// The dedicated decoders, and Other for what none of them accepts.
 enum class Kind { Sndfile, Mp3, Midi, Other };
 
 constexpr qint64 kHeadBytes = 64 * 1024;
@@ -54,9 +54,7 @@ QByteArray readBytes(const QString& path, qint64 limit)
     return file.read(limit);
 }
 
-// The dedicated decoder for the content; none when no dedicated decoder
-// accepts it.
-std::optional<Kind> chooseKind(const QString& path, const QByteArray& head)
+Kind chooseKind(const QString& path, const QByteArray& head)
 {
     QList<Kind> kinds;
     if (looksLikeMidi(head))
@@ -66,7 +64,7 @@ std::optional<Kind> chooseKind(const QString& path, const QByteArray& head)
     if (looksLikeMp3(head))
         kinds << Kind::Mp3;
     if (kinds.isEmpty())
-        return std::nullopt;
+        return Kind::Other;
     const QString suffix = QFileInfo(path).suffix().toLower();
     for (Kind kind : kinds) {
         const bool matches = (kind == Kind::Mp3 && suffix == QLatin1String("mp3")) ||
@@ -97,8 +95,7 @@ std::unique_ptr<MediaDevice> FileMediaDevices::open(const QString& path)
         throw DeviceError(messages::damaged(path, QStringLiteral("dosya boş")));
 
     std::unique_ptr<Decoder> decoder;
-    const std::optional<Kind> kind = chooseKind(path, head);
-    switch (kind.value_or(Kind::Other)) {
+    switch (chooseKind(path, head)) {
     case Kind::Other:
         decoder = others_->open(path);
         break;
