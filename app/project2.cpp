@@ -1,5 +1,6 @@
 #include "app/project2.h"
 
+#include "desktop/app_info.h"
 #include "desktop/player_control.h"
 #include "desktop/single_instance.h"
 #include "platform/audio/system_media_devices.h"
@@ -141,6 +142,9 @@ QStringList commandLineFiles(const QStringList& arguments)
 int Project2(int argc, char** argv)
 {
     QApplication qtApplication(argc, argv);
+    // The launcher's name: the window's Wayland app id, by which the desktop
+    // finds the window's launcher and icon.
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(desktop::kAppId));
     // One player per session: a second start hands its files (or a request
     // to show the window) to the running one and ends.
     const QStringList files = commandLineFiles(QApplication::arguments());

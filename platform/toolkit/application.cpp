@@ -1,5 +1,6 @@
 #include "platform/toolkit/application.h"
 
+#include "platform/toolkit/accessibility.h"
 #include "platform/toolkit/errors.h"
 #include "platform/toolkit/modal_host.h"
 #include "platform/toolkit/toolkit_style.h"
@@ -17,6 +18,7 @@ TApplication::TApplication() : modalHost_(std::make_unique<QtModalHost>())
 {
     Application = this;
     installFontSubstitutes();
+    installToolkitAccessibility();
     QApplication::setStyle(new ToolkitStyle);
 }
 

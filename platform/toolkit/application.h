@@ -7,9 +7,10 @@
 class ModalHost;
 class QWidget;
 
-// The application object, made after Qt's: installs the shared look and
-// the font substitutes; holds its title, its main window, the default error box,
-// the plain message box of the program's own messages, and the guard through
+// The application object, made after Qt's: installs the shared look, the
+// font substitutes and what screen readers are told of the toolkit's
+// controls; holds its title, its main window, the default error box, the
+// plain message box of the program's own messages, and the guard through
 // which every control event and timer tick runs.
 class TApplication {
 public:

@@ -7,7 +7,9 @@
 
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/errors.h"
+#include "platform/toolkit/focus_dots.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -22,6 +24,14 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+    }
+    // The entry that has the focus shows it once the keyboard has moved it.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (option.state.testFlag(QStyle::State_HasFocus) &&
+            option.state.testFlag(QStyle::State_KeyboardFocusChange))
+            drawFocusDots(*painter, option.rect);
     }
 
 private:
@@ -178,6 +188,17 @@ void TListBox::mouseDoubleClickEvent(QMouseEvent* event)
     QListView::mouseDoubleClickEvent(event);
     if (OnDblClick)
         Application->HandleEvent([this] { OnDblClick(this); });
+}
+
+void TListBox::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && OnEnter) {
+        event->accept();
+        Application->HandleEvent([this] { OnEnter(this); });
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex& index, const QEvent*) const

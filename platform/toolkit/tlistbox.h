@@ -48,7 +48,8 @@ QStringList droppedFiles(const QMimeData* data);
 // outside the list raises; a double click anywhere in it raises OnDblClick.
 // The user's clicks and keys always select an entry: none of them (Ctrl with
 // a click or Space, a click below the entries) leaves the list without a
-// selection once it has one.
+// selection once it has one. Once the keyboard has moved the focus, the
+// focused entry shows a dotted focus rectangle.
 class TListBox : public QListView {
     Q_OBJECT
 public:
@@ -67,12 +68,15 @@ public:
     void SetItemHeight(int pixels);
 
     std::function<void(QObject* sender)> OnDblClick;
+    // The Enter key pressed in the list.
+    std::function<void(QObject* sender)> OnEnter;
     // Local files dropped on the list (from a file manager), in the order
     // they came; without a handler the list takes no drops.
     std::function<void(const QStringList& paths)> OnDropFiles;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -21,11 +21,45 @@ void TSpeedButton::Click()
         OnClick(this);
 }
 
-void TSpeedButton::SetGlyph(const QImage& glyph)
+void TSpeedButton::SetHint(const QString& hint)
+{
+    setToolTip(hint);
+    setAccessibleName(spokenName_.isEmpty() ? hint : spokenName_);
+}
+
+void TSpeedButton::SetSpokenName(const QString& name)
+{
+    spokenName_ = name;
+    setAccessibleName(name.isEmpty() ? toolTip() : name);
+}
+
+void TSpeedButton::SetShortcutKey(const QKeySequence& key)
+{
+    setShortcut(key);
+    setAccessibleDescription(QStringLiteral("Kısayol: %1").arg(key.toString(QKeySequence::PortableText)));
+}
+
+namespace {
+
+// The glyph with its key colour, the bottom-left pixel's, left out.
+QPixmap maskedGlyph(const QImage& glyph)
 {
     QPixmap pixmap = QPixmap::fromImage(glyph);
     const QRgb key = glyph.pixel(0, glyph.height() - 1);
     pixmap.setMask(QBitmap::fromImage(glyph.createMaskFromColor(key, Qt::MaskInColor)));
-    setIcon(QIcon(pixmap));
+    return pixmap;
+}
+
+}  // namespace
+
+void TSpeedButton::SetGlyph(const QImage& glyph, const QImage& doubled)
+{
+    QIcon icon(maskedGlyph(glyph));
+    if (!doubled.isNull()) {
+        QPixmap large = maskedGlyph(doubled);
+        large.setDevicePixelRatio(2);
+        icon.addPixmap(large);
+    }
+    setIcon(icon);
     setIconSize(glyph.size());
 }

@@ -1,6 +1,7 @@
 #include "platform/toolkit/ttrackbar.h"
 
 #include "platform/toolkit/application.h"
+#include "platform/toolkit/focus_dots.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -87,6 +88,10 @@ QColor TTrackBar::tickColour() const
 void TTrackBar::paintEvent(QPaintEvent* event)
 {
     QSlider::paintEvent(event);
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        QPainter painter(this);
+        drawFocusDots(painter, rect());
+    }
     if (tickPosition() == NoTicks)
         return;
     const QRect groove = partRect(QStyle::SC_SliderGroove);

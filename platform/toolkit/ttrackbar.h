@@ -12,7 +12,8 @@
 // position differs. Setting Max below Min is ignored; Position clamps into
 // [Min, Max]. A press anywhere outside the thumb moves it a page toward the
 // press, and on while held until the thumb reaches it. Tick marks are drawn
-// in the groove's colour, so they show on any background.
+// in the groove's colour, so they show on any background; so is the dotted
+// focus rectangle, drawn once the keyboard has moved the focus.
 class TTrackBar : public QSlider {
     Q_OBJECT
 public:
@@ -31,6 +32,12 @@ public:
     void SetOrientation(TOrientation orientation);
 
     std::function<void(QObject* sender)> OnChange;
+
+    // The top of the scale a screen reader speaks the position on: with
+    // 100, a position halfway from Min to Max is read as 50 (per cent).
+    // 0, as at first, reads the position as it is, counted from Min.
+    int SpokenMaximum() const { return spokenMaximum_; }
+    void SetSpokenMaximum(int maximum) { spokenMaximum_ = maximum; }
 
     // The tick marks' colour.
     QColor tickColour() const;
@@ -51,4 +58,5 @@ private:
     QTimer* pageRepeat_;
     QPoint pressedAt_;
     bool paging_ = false;
+    int spokenMaximum_ = 0;
 };

@@ -1,12 +1,14 @@
 // Draws the program's pictures and writes them as PNG files into the folder
 // given as the first argument; with a second folder, also the glyphs with
-// their key colour made transparent, for the help page. Run
-// resources/draw/regenerate to rebuild them.
+// their key colour made transparent, for the help page. Each picture is
+// drawn twice: at its size, and at twice its size as NAME@2x for screens
+// scaled by 2. Run resources/draw/regenerate to rebuild them.
 //
 // Glyphs are 24 x 24 pixel art on a key colour that the buttons treat as
 // transparent (the colour of the bottom-left pixel): magenta, or white for
 // the pause glyph. They are drawn without antialiasing, so no edge blends
-// into the key colour.
+// into the key colour. The drawing at twice the size follows the same
+// shapes on a grid of half pixels.
 
 #include <QDir>
 #include <QFile>
@@ -25,9 +27,18 @@ const QColor kWhite(255, 255, 255);
 QString outDir;
 QString helpDir;
 
-void save(const QImage& image, const QString& name)
+// NAME.EXT at scale 1, NAME@2x.EXT at scale 2.
+QString scaledName(const QString& name, int scale)
 {
-    const QString path = outDir + "/" + name;
+    if (scale == 1)
+        return name;
+    const int dot = name.lastIndexOf(u'.');
+    return name.left(dot) + QStringLiteral("@%1x").arg(scale) + name.mid(dot);
+}
+
+void save(const QImage& image, const QString& name, int scale = 1)
+{
+    const QString path = outDir + "/" + scaledName(name, scale);
     if (!image.save(path))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
@@ -41,19 +52,22 @@ QImage canvas(int w, int h, const QColor& ground)
 
 void glyph(const QString& name, const std::function<void(QPainter&)>& draw, const QColor& key = kMagenta)
 {
-    QImage image = canvas(24, 24, key);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    draw(p);
-    p.end();
-    save(image, name);
-    if (!helpDir.isEmpty()) {
-        QImage clear = image.convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < clear.height(); ++y)
-            for (int x = 0; x < clear.width(); ++x)
-                if (clear.pixelColor(x, y) == key)
-                    clear.setPixelColor(x, y, Qt::transparent);
-        clear.save(helpDir + "/" + name);
+    for (int scale : {1, 2}) {
+        QImage image = canvas(24 * scale, 24 * scale, key);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.scale(scale, scale);
+        draw(p);
+        p.end();
+        save(image, name, scale);
+        if (!helpDir.isEmpty()) {
+            QImage clear = image.convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < clear.height(); ++y)
+                for (int x = 0; x < clear.width(); ++x)
+                    if (clear.pixelColor(x, y) == key)
+                        clear.setPixelColor(x, y, Qt::transparent);
+            clear.save(helpDir + "/" + scaledName(name, scale));
+        }
     }
 }
 
@@ -195,10 +209,11 @@ void drawGlyphs()
     });
 }
 
-void drawBanner()
+void drawBanner(int scale)
 {
-    QImage image = canvas(313, 97, Qt::black);
+    QImage image = canvas(313 * scale, 97 * scale, Qt::black);
     QPainter p(&image);
+    p.scale(scale, scale);
     // The time box: x 4 to 96, y 5 to 24, corners clipped by 2 pixels.
     const QPolygon box({{6, 5}, {94, 5}, {96, 7}, {96, 22}, {94, 24}, {6, 24}, {4, 22}, {4, 7}});
     p.setPen(QColor(0, 0, 255));
@@ -207,13 +222,14 @@ void drawBanner()
     // The title bar: x 105 to 304, y 5 to 24.
     p.fillRect(QRect(QPoint(105, 5), QPoint(304, 24)), QColor(0, 0, 255));
     p.end();
-    save(image, "banner.png");
+    save(image, "banner.png", scale);
 }
 
-void drawLogo()
+void drawLogo(int scale)
 {
-    QImage image = canvas(50, 50, Qt::black);
+    QImage image = canvas(50 * scale, 50 * scale, Qt::black);
     QPainter p(&image);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(QPen(QColor(255, 0, 0), 1.2));
@@ -227,7 +243,7 @@ void drawLogo()
     p.drawText(QRect(7, 6, 24, 24), Qt::AlignCenter, "K");
     p.drawText(QRect(20, 20, 24, 24), Qt::AlignCenter, "S");
     p.end();
-    save(image, "logo.png");
+    save(image, "logo.png", scale);
 }
 
 // The window icon: a dark disc crossed by golden arcs, with a white sweep
@@ -292,11 +308,12 @@ QImage chest(int size)
 
 // The help window's icon: a grey claw hammer lying diagonally on a raised
 // grey square.
-QImage hammer()
+QImage hammer(int scale)
 {
-    QImage image(32, 32, QImage::Format_ARGB32);
+    QImage image(32 * scale, 32 * scale, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
+    p.scale(scale, scale);
     p.setPen(Qt::NoPen);
     p.fillRect(2, 2, 28, 28, QColor(192, 192, 192));
     p.fillRect(2, 2, 28, 1, Qt::white);
@@ -322,10 +339,11 @@ QImage hammer()
 
 // The About box's picture: a shark swimming to the right through turquoise
 // water, seen from the side.
-QImage shark()
+QImage shark(int scale)
 {
-    QImage image(64, 64, QImage::Format_RGB32);
+    QImage image(64 * scale, 64 * scale, QImage::Format_RGB32);
     QPainter p(&image);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient water(0, 0, 0, 64);
     water.setColorAt(0, QColor(90, 220, 215));
@@ -375,18 +393,20 @@ int main(int argc, char** argv)
         helpDir = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(outDir);
     drawGlyphs();
-    drawBanner();
-    drawLogo();
-    if (!helpDir.isEmpty())
-        QFile::copy(outDir + "/logo.png", helpDir + "/logo.png");
-    for (int size : {16, 32})
-        save(swirl(size), QString("window-icon-%1.png").arg(size));
+    for (int scale : {1, 2}) {
+        drawBanner(scale);
+        drawLogo(scale);
+        if (!helpDir.isEmpty())
+            QFile::copy(outDir + "/" + scaledName("logo.png", scale), helpDir + "/" + scaledName("logo.png", scale));
+        for (int size : {16, 32})
+            save(swirl(size * scale), QString("window-icon-%1.png").arg(size), scale);
+        save(hammer(scale), "help-icon.png", scale);
+        // A baseline JPEG with three colour components, as the box has
+        // always shown.
+        shark(scale).save(outDir + "/" + scaledName("about.jpg", scale), "JPEG", 90);
+    }
     // The window's icons, and the launcher's in the desktop's usual sizes.
     for (int size : {16, 32, 48, 64, 128, 256})
         save(chest(size), QString("program-icon-%1.png").arg(size));
-    save(hammer(), "help-icon.png");
-    // A baseline JPEG with three colour components, as the box has always
-    // shown.
-    shark().save(outDir + "/about.jpg", "JPEG", 90);
     return 0;
 }

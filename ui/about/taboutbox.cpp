@@ -1,11 +1,11 @@
 #include "ui/about/taboutbox.h"
 
 #include "ui/about/version_info.h"
+#include "platform/toolkit/timage.h"
 #include "platform/toolkit/toolkit_style.h"
 
 #include <QFrame>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -51,10 +51,10 @@ TAboutBox::TAboutBox()
     Panel1->setLineWidth(1);
     Panel1->setFocusPolicy(Qt::NoFocus);
 
-    ProgramIcon = new QLabel(Panel1);
+    ProgramIcon = new TImage(Panel1);
     ProgramIcon->setGeometry(8, 8, 65, 57);
-    ProgramIcon->setScaledContents(true);
-    ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/pictures/about.jpg")));
+    ProgramIcon->SetStretch(true);
+    ProgramIcon->SetPicture(loadPicture(QStringLiteral(":/pictures/about.jpg")));
 
     Memo1 = new QPlainTextEdit(Panel1);
     Memo1->setGeometry(80, 8, 193, 145);

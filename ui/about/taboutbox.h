@@ -3,7 +3,7 @@
 #include <QDialog>
 
 class QFrame;
-class QLabel;
+class TImage;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -15,7 +15,7 @@ public:
     TAboutBox();
 
     QFrame* Panel1;
-    QLabel* ProgramIcon;
+    TImage* ProgramIcon;
     QPushButton* OKButton;
     QPlainTextEdit* Memo1;
 

@@ -16,9 +16,10 @@ QString helpPageAddress(const QString& directory)
     return directory + QStringLiteral("/yardim/yardim.htm");
 }
 
-TForm3::TForm3() : QWidget(nullptr, Qt::Window)
+TForm3::TForm3() : TForm(nullptr, Qt::Window)
 {
     setWindowTitle(QStringLiteral("Yardım"));
+    setAccessibleName(windowTitle());
     setWindowIcon(QIcon(QStringLiteral(":/pictures/help-icon.png")));
     setFont(designFont(QStringLiteral("MS Sans Serif"), 11));
     move(37, 55);

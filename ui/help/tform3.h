@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <QWidget>
+#include "platform/toolkit/tform.h"
 
 class QTextBrowser;
 class TFileListBox;
@@ -10,7 +10,7 @@ class TFileListBox;
 // started in (or, where there is none, the installed one), in a web view
 // that fills the window. Shown non-modally by the
 // main window's help button; its close box hides it.
-class TForm3 : public QWidget {
+class TForm3 : public TForm {
     Q_OBJECT
 public:
     // Creates the window hidden and requests the page once (FormCreate).

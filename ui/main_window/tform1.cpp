@@ -5,6 +5,7 @@
 #include "platform/mixer/volume_devices.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/tfiledialog.h"
+#include "platform/toolkit/timage.h"
 #include "platform/toolkit/tlabel.h"
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/toolkit_style.h"
@@ -20,9 +21,9 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <utility>
 
 // Outside any namespace, as Qt's resource initialisation requires.
 static void loadPictures()
@@ -73,14 +74,21 @@ void setFontColour(QWidget* widget, const QColor& colour)
     widget->setPalette(palette);
 }
 
+QString picturePath(const QString& picture)
+{
+    return QStringLiteral(":/pictures/%1.png").arg(picture);
+}
+
 TSpeedButton* speedButton(QWidget* parent, int left, int top, const QString& hint, const QString& glyph)
 {
     auto* button = new TSpeedButton(parent);
     button->setGeometry(left, top, 30, 30);
     button->SetHint(hint);
     button->setFont(windowFont());
-    if (!glyph.isEmpty())
-        button->SetGlyph(QImage(QStringLiteral(":/pictures/%1.png").arg(glyph)));
+    if (!glyph.isEmpty()) {
+        const TPicture picture = loadPicture(picturePath(glyph));
+        button->SetGlyph(picture.normal, picture.doubled);
+    }
     return button;
 }
 
@@ -94,13 +102,12 @@ TLabel* label(QWidget* parent, int left, int top, const QString& caption, const 
     return l;
 }
 
-QLabel* image(QWidget* parent, const QRect& rect, const QString& picture)
+TImage* image(QWidget* parent, const QRect& rect, const QString& picture)
 {
-    auto* l = new QLabel(parent);
-    l->setGeometry(rect);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    l->setPixmap(QPixmap(QStringLiteral(":/pictures/%1.png").arg(picture)));
-    return l;
+    auto* i = new TImage(parent);
+    i->setGeometry(rect);
+    i->SetPicture(loadPicture(picturePath(picture)));
+    return i;
 }
 
 TTrackBar* trackBar(QWidget* parent, const QRect& rect, int max)
@@ -118,7 +125,7 @@ TTrackBar* trackBar(QWidget* parent, const QRect& rect, int max)
 
 TForm1::TForm1(std::unique_ptr<audio::MediaDeviceFactory> mediaDevices,
                std::unique_ptr<mixer::VolumeDevices> volumeDevices, Startup startup)
-    : QWidget(nullptr), startup_(startup)
+    : TForm(nullptr), startup_(startup)
 {
     loadPictures();
     // The unit's variables start afresh with the window that uses them.
@@ -129,6 +136,7 @@ TForm1::TForm1(std::unique_ptr<audio::MediaDeviceFactory> mediaDevices,
     ListShown = ListShownYes;
 
     setWindowTitle(ProductTitle);
+    setAccessibleName(ProductTitle);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     QIcon icon;
@@ -186,12 +194,13 @@ void TForm1::createControls(std::unique_ptr<audio::MediaDeviceFactory> mediaDevi
 
     Image2 = image(c, {240, 504, 57, 57}, QStringLiteral("logo"));
     Image2->setCursor(Qt::PointingHandCursor);
-    Image2->installEventFilter(this);
+    Image2->setAccessibleName(QStringLiteral("Hakkımızda"));
 
     SpeedButton1 = speedButton(c, 8, 104, QStringLiteral("Oynat"), QStringLiteral("play"));
     SpeedButton2 = speedButton(c, 136, 104, QStringLiteral("Durdur"), QStringLiteral("stop"));
     SpeedButton3 = speedButton(c, 40, 104, QStringLiteral("Bekle"), QStringLiteral("pause"));
     SpeedButton5 = speedButton(c, 72, 104, QStringLiteral("nceki Parça"), QStringLiteral("previous"));
+    SpeedButton5->SetSpokenName(QStringLiteral("Önceki Parça"));
     SpeedButton8 = speedButton(c, 104, 104, QStringLiteral("Sonraki Parça"), QStringLiteral("next"));
     SpeedButton9 = speedButton(c, 232, 104, QStringLiteral("info"), QStringLiteral("info"));
     SpeedButton10 = speedButton(c, 200, 104, QStringLiteral("Yardım Dosyası"), QStringLiteral("help"));
@@ -200,9 +209,13 @@ void TForm1::createControls(std::unique_ptr<audio::MediaDeviceFactory> mediaDevi
     Image1 = image(c, {0, 0, 313, 97}, QStringLiteral("banner"));
 
     Label3 = label(c, 24, 3, QStringLiteral("00:00"), designFont(times, 21, true), clAqua);
+    // A fixed name: the time changes every second, and a screen reader
+    // reads it from the progress bar's value instead.
+    Label3->setAccessibleName(QStringLiteral("Geçen süre"));
     Label2 = label(c, 106, 5, QStringLiteral("Kestane SoftWare"), designFont(times, 19), clWhite);
     Label2->SetAutoSize(false);
     Label2->resize(198, 22);
+    nameBanner(Label2->Caption());
     Label1 = label(c, 16, 70, QStringLiteral("Volume"), designFont(QStringLiteral("MS Sans Serif"), 13, true),
                    clInactiveCaption);
 
@@ -229,14 +242,20 @@ void TForm1::createControls(std::unique_ptr<audio::MediaDeviceFactory> mediaDevi
     listPalette.setColor(QPalette::Base, clMaroon);
     listPalette.setColor(QPalette::Text, clGreen);
     ListBox1->setPalette(listPalette);
+    ListBox1->setAccessibleName(Label6->Caption());
 
     TrackBar4 = trackBar(c, {8, 40, 297, 25}, 10);
     TrackBar4->setTickPosition(QSlider::NoTicks);
+    TrackBar4->setAccessibleName(QStringLiteral("Çalma konumu"));
+    TrackBar4->setAccessibleDescription(QStringLiteral("Parçanın başından bu yana geçen saniye"));
 
     TrackBar3 = trackBar(c, {72, 67, 234, 22}, 255);
     TrackBar3->setTickPosition(QSlider::TicksBelow);
     TrackBar3->setTickInterval(1);
     TrackBar3->SetPosition(57);
+    TrackBar3->setAccessibleName(QStringLiteral("Ses düzeyi"));
+    TrackBar3->setAccessibleDescription(QStringLiteral("Yüzde olarak"));
+    TrackBar3->SetSpokenMaximum(100);
 
     // Windowed controls lie above pictures and labels.
     for (QWidget* windowed : std::initializer_list<QWidget*>{StatusBar1, ListBox1, TrackBar4, TrackBar3})
@@ -260,6 +279,41 @@ void TForm1::createControls(std::unique_ptr<audio::MediaDeviceFactory> mediaDevi
 
     // The layout's binding, resolved once every component exists.
     VolumeControl1->SetWaveTrackBar(TrackBar3);
+    assignShortcuts();
+}
+
+void TForm1::assignShortcuts()
+{
+    // The transport keys of the desktop's players (Z X C V B) held with Alt,
+    // because the playlist takes plain letters to find an entry; the others
+    // as desktop programs have them. None is a key the list or the sliders
+    // use (letters, Space, Enter, the arrows, Home, End, Page Up and Down).
+    const std::pair<TSpeedButton*, QKeySequence> keys[] = {
+        {SpeedButton5, QKeySequence(Qt::ALT | Qt::Key_Z)},
+        {SpeedButton1, QKeySequence(Qt::ALT | Qt::Key_X)},
+        {SpeedButton3, QKeySequence(Qt::ALT | Qt::Key_C)},
+        {SpeedButton2, QKeySequence(Qt::ALT | Qt::Key_V)},
+        {SpeedButton8, QKeySequence(Qt::ALT | Qt::Key_B)},
+        {SpeedButton12, QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {SpeedButton10, QKeySequence(Qt::Key_F1)},
+        {SpeedButton9, QKeySequence(Qt::SHIFT | Qt::Key_F1)},
+        {SpeedButton11, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {SpeedButton4, QKeySequence(Qt::Key_Insert)},
+        {SpeedButton6, QKeySequence(Qt::Key_Delete)},
+        {SpeedButton7, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+        {SpeedButton13, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {SpeedButton14, QKeySequence(Qt::CTRL | Qt::Key_O)},
+    };
+    for (const auto& [button, key] : keys)
+        button->SetShortcutKey(key);
+}
+
+void TForm1::nameBanner(const QString& title)
+{
+    Image1->setAccessibleName(title);
+    // The scrolling label keeps the whole title as its name, so its turning
+    // does not tell a screen reader of a new name every second.
+    Label2->setAccessibleName(title);
 }
 
 void TForm1::bindHandlers()
@@ -282,6 +336,8 @@ void TForm1::bindHandlers()
     bind(SpeedButton13, &TForm1::SpeedButton13Click);
     bind(SpeedButton14, &TForm1::SpeedButton14Click);
     ListBox1->OnDblClick = [this](QObject* sender) { ListBox1DblClick(sender); };
+    ListBox1->OnEnter = [this](QObject* sender) { ListBox1Enter(sender); };
+    Image2->OnClick = [this](QObject* sender) { Image2Click(sender); };
     // Files dropped from a file manager are added; nothing starts playing.
     ListBox1->OnDropFiles = [this](const QStringList& paths) { OpenFiles(paths, false); };
     Timer1->OnTimer = [this](QObject* sender) { Timer1Timer(sender); };
@@ -359,15 +415,4 @@ void TForm1::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LocaleChange)
         readRegionalTime();
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == Image2 && event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && Image2->rect().contains(mouse->position().toPoint()))
-            Application->HandleEvent([this] { Image2Click(Image2); });
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }

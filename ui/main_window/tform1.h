@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/locale/time_settings.h"
+#include "platform/toolkit/tform.h"
 
-#include <QWidget>
 #include <memory>
 
 namespace audio {
@@ -12,6 +12,7 @@ namespace mixer {
 class VolumeDevices;
 }
 
+class TImage;
 class TLabel;
 class TListBox;
 class TMediaPlayer;
@@ -22,7 +23,6 @@ class TStatusBar;
 class TTimer;
 class TTrackBar;
 class TVolumeControl;
-class QLabel;
 class QScrollArea;
 
 // The main window. Its handlers lie beside it, a file per concern:
@@ -30,7 +30,7 @@ class QScrollArea;
 // the 500 ms tick), progress_display.cpp (the 1 s tick),
 // playlist_commands.cpp, status_line.cpp, and the window commands in
 // tform1.cpp. The state they share is in unit1.h.
-class TForm1 : public QWidget {
+class TForm1 : public TForm {
     Q_OBJECT
 public:
     // What the window's creation asks of the user: the start-up message,
@@ -48,7 +48,7 @@ public:
     TSpeedButton* SpeedButton4;
     TSpeedButton* SpeedButton6;
     TSpeedButton* SpeedButton7;
-    QLabel* Image2;
+    TImage* Image2;
     TSpeedButton* SpeedButton1;
     TSpeedButton* SpeedButton2;
     TSpeedButton* SpeedButton3;
@@ -57,7 +57,7 @@ public:
     TSpeedButton* SpeedButton9;
     TSpeedButton* SpeedButton10;
     TSpeedButton* SpeedButton11;
-    QLabel* Image1;
+    TImage* Image1;
     TLabel* Label3;
     TLabel* Label2;
     TLabel* Label1;
@@ -88,6 +88,8 @@ public:
     void SpeedButton5Click(QObject* Sender);
     void SpeedButton8Click(QObject* Sender);
     void ListBox1DblClick(QObject* Sender);
+    // Enter in the playlist plays the selected entry, as a double click does.
+    void ListBox1Enter(QObject* Sender);
     void Timer1Timer(QObject* Sender);
     // The display tick (progress_display.cpp).
     void Timer2Timer(QObject* Sender);
@@ -119,7 +121,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls(std::unique_ptr<audio::MediaDeviceFactory> mediaDevices,
@@ -131,8 +132,13 @@ private:
     QScrollArea* scrollArea_ = nullptr;
     QWidget* content_ = nullptr;
     void bindHandlers();
+    // The buttons' shortcut keys.
+    void assignShortcuts();
     // The play steps that the Play button and a double click share.
     void playSelectedEntry();
+    // What a screen reader is told the banner shows: the title, whole
+    // rather than scrolled, so that it hears of each new title once.
+    void nameBanner(const QString& title);
     // The status line (status_line.cpp).
     void writeDateTimeLine();
     void readRegionalTime();

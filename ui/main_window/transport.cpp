@@ -14,6 +14,7 @@ void TForm1::playSelectedEntry()
     try {
         const int i = ListBox1->ItemIndex();
         TitleText = ListBox1->Items().Get(i);
+        nameBanner(TitleText);
         MediaPlayer1->SetFileName(ListBox1->Items().Get(i));
         MediaPlayer1->Open();
         MediaPlayer1->Play();
@@ -35,6 +36,11 @@ void TForm1::SpeedButton1Click(QObject*)
 }
 
 void TForm1::ListBox1DblClick(QObject*)
+{
+    playSelectedEntry();
+}
+
+void TForm1::ListBox1Enter(QObject*)
 {
     playSelectedEntry();
 }

@@ -2,6 +2,7 @@
 // focus, and the window commands.
 
 #include "ui/main_window/unit1.h"
+#include "platform/toolkit/timage.h"
 #include "platform/toolkit/tlabel.h"
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/tspeedbutton.h"

@@ -1,0 +1,105 @@
+#include "platform/toolkit/accessibility.h"
+
+#include "platform/toolkit/timage.h"
+#include "platform/toolkit/tform.h"
+#include "platform/toolkit/ttrackbar.h"
+
+#include <QAccessibleWidget>
+#include <cmath>
+
+namespace {
+
+class FormAccessible : public QAccessibleWidget {
+public:
+    explicit FormAccessible(QWidget* form) : QAccessibleWidget(form, QAccessible::Window) {}
+};
+
+class ImageAccessible : public QAccessibleWidget {
+public:
+    explicit ImageAccessible(TImage* image) : QAccessibleWidget(image, QAccessible::Graphic) {}
+
+    QAccessible::Role role() const override { return image()->OnClick ? QAccessible::Button : QAccessible::Graphic; }
+    QStringList actionNames() const override
+    {
+        return image()->OnClick ? QStringList{pressAction()} : QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            image()->Click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    TImage* image() const { return static_cast<TImage*>(widget()); }
+};
+
+class TrackBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit TrackBarAccessible(TTrackBar* bar) : QAccessibleWidget(bar, QAccessible::Slider)
+    {
+        addControllingSignal(QStringLiteral("valueChanged(int)"));
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                                   : QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? QString::number(spoken(bar()->Position())) : QAccessibleWidget::text(t);
+    }
+
+    QVariant currentValue() const override { return spoken(bar()->Position()); }
+    void setCurrentValue(const QVariant& value) override
+    {
+        const TTrackBar& b = *bar();
+        if (spokenTop() <= 0)
+            return;
+        const int position = b.Min() + static_cast<int>(std::lround(value.toDouble() * (b.Max() - b.Min()) / spokenTop()));
+        bar()->SetPosition(position);
+    }
+    QVariant maximumValue() const override { return spokenTop(); }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    TTrackBar* bar() const { return static_cast<TTrackBar*>(widget()); }
+    int spokenTop() const
+    {
+        const int top = bar()->SpokenMaximum();
+        return top > 0 ? top : bar()->Max() - bar()->Min();
+    }
+    int spoken(int position) const
+    {
+        const TTrackBar& b = *bar();
+        const int span = b.Max() - b.Min();
+        if (span <= 0)
+            return 0;
+        return static_cast<int>(std::lround(static_cast<double>(position - b.Min()) * spokenTop() / span));
+    }
+};
+
+QAccessibleInterface* toolkitAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TForm"))
+        return new FormAccessible(static_cast<QWidget*>(object));
+    if (className == QLatin1String("TImage"))
+        return new ImageAccessible(static_cast<TImage*>(object));
+    if (className == QLatin1String("TTrackBar"))
+        return new TrackBarAccessible(static_cast<TTrackBar*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
+void installToolkitAccessibility()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QAccessible::installFactory(toolkitAccessible);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+// The picture at `path` and, where one lies beside it as NAME@2x.EXT, its
+// drawing at twice the size for screens scaled by 2.
+struct TPicture {
+    QImage normal;
+    QImage doubled;  // null when there is none
+};
+TPicture loadPicture(const QString& path);
+
+// A picture on a window. It shows its drawing at the top-left corner, or
+// stretched over the whole control; on a scaled screen it shows the drawing
+// made for twice the size where there is one. With OnClick set it is a
+// button: a left click released over it runs OnClick, and a screen reader
+// offers it as one.
+class TImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TImage(QWidget* parent = nullptr);
+
+    void SetPicture(const TPicture& picture);
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool stretch);
+
+    std::function<void(QObject* sender)> OnClick;
+    // The click a screen reader asks for: runs OnClick as a mouse click does.
+    void Click();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    const QImage& drawingFor(qreal devicePixelRatio) const;
+
+    TPicture picture_;
+    bool stretch_ = false;
+};
