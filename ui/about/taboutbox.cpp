@@ -65,6 +65,10 @@ TAboutBox::TAboutBox()
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setFrameStyle(QFrame::NoFrame);
     Memo1->setFont(font);
+    // The memo's text sits a pixel inside its edges. Qt's usual 4 pixels
+    // would wrap the messenger line and push the last lines below the
+    // memo's 145 pixels, which hold eleven lines of 13.
+    Memo1->document()->setDocumentMargin(1);
     // Tab stops every 8 average characters, as the memo's standard stops.
     Memo1->setTabStopDistance(QFontMetricsF(font).averageCharWidth() * 8);
     QPalette palette = Memo1->palette();

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -53,6 +55,24 @@ private slots:
         QVERIFY(!box.Memo1->isEnabled());  // no focus, selection or scrolling
         QCOMPARE(box.windowTitle(), QString("Hakkımızda"));
         QCOMPARE(box.size(), QSize(298, 213));
+    }
+
+    // Every line fits the memo's 145 pixels on one line of its own, the
+    // messenger address too; run at scale 1 and again at scale 2.
+    void memoShowsEveryLine()
+    {
+        TAboutBox box;
+        box.show();
+        QPlainTextEdit& memo = *box.Memo1;
+        QCOMPARE(memo.viewport()->height(), 145);
+        int lines = 0;
+        for (QTextBlock block = memo.document()->begin(); block.isValid(); block = block.next()) {
+            QCOMPARE(block.layout()->lineCount(), 1);
+            const QRect shown = memo.cursorRect(QTextCursor(block));
+            QVERIFY2(shown.top() >= 0 && shown.bottom() < 145, qPrintable(block.text()));
+            ++lines;
+        }
+        QCOMPARE(lines, 11);
     }
 
     // Modal, with the main window's timers ticking behind it; OK gives 1,
