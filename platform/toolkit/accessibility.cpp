@@ -25,8 +25,10 @@ public:
     }
     void doAction(const QString& action) override
     {
+        // Later, as a button's press is: the click may open a modal box,
+        // and the screen reader waits for its request to be answered.
         if (action == pressAction())
-            image()->Click();
+            QMetaObject::invokeMethod(image(), &TImage::Click, Qt::QueuedConnection);
         else
             QAccessibleWidget::doAction(action);
     }

@@ -15,3 +15,9 @@ void TStatusBar::SetSimpleText(const QString& text)
     simpleText_ = text;
     setText(text);
 }
+
+void TStatusBar::SetSpokenText(const QString& text)
+{
+    if (text != accessibleName())
+        setAccessibleName(text);
+}

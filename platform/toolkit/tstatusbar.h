@@ -12,6 +12,10 @@ public:
     const QString& SimpleText() const { return simpleText_; }
     void SetSimpleText(const QString& text);
 
+    // What a screen reader reads instead of the text, where the text
+    // changes too often to be announced each time.
+    void SetSpokenText(const QString& text);
+
 private:
     QString simpleText_;
 };

@@ -10,7 +10,11 @@
 
 void TForm1::writeDateTimeLine()
 {
-    StatusBar1->SetSimpleText(DateTimeLine(QDateTime::currentDateTime(), regionalTime_));
+    const QDateTime now = QDateTime::currentDateTime();
+    StatusBar1->SetSimpleText(DateTimeLine(now, regionalTime_));
+    // A screen reader is told of the time once a minute, not every second.
+    const QDateTime minute(now.date(), QTime(now.time().hour(), now.time().minute()));
+    StatusBar1->SetSpokenText(DateTimeLine(minute, regionalTime_));
 }
 
 void TForm1::readRegionalTime()
