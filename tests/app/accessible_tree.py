@@ -7,6 +7,8 @@
   accessible_tree.py press-logo        presses the logo; the About box opens
   accessible_tree.py quiet SECONDS     no control is renamed meanwhile
   accessible_tree.py value NAME        prints a slider's value
+  accessible_tree.py set NAME VALUE    sets a slider's value, as a screen
+                                       reader's user does
 """
 import sys
 import time
@@ -164,6 +166,8 @@ def main():
         quiet(float(sys.argv[2]))
     elif command == "value":
         print(value_of(find(sys.argv[2], "slider")).split()[0])
+    elif command == "set":
+        find(sys.argv[2], "slider").queryValue().currentValue = float(sys.argv[3])
 
 
 main()

@@ -42,6 +42,9 @@ tree quiet 3.5
 pactl set-sink-volume out 60%
 value_is() { [ "$(tree value "Ses düzeyi")" = "$1" ]; }
 wait_for "the volume read as 60 per cent" value_is 60
+tree set "Ses düzeyi" 30
+sink_at() { pactl get-sink-volume out | grep -q " $1% "; }
+wait_for "the sink set to 30 per cent through the slider" sink_at 30
 tree press-logo
 xdotool key Return  # the About box's OK
 
