@@ -49,7 +49,7 @@ def main():
             proc.kill()
             proc.wait()
             time.sleep(0.2)
-        print(f"{os.path.basename(program):16s} first window mapped: median {statistics.median(times):6.1f} ms "
+        print(f"{program}\n    first window mapped: median {statistics.median(times):6.1f} ms "
               f"(min {min(times):.1f}, max {max(times):.1f}, {RUNS} runs); "
               f"resident after 5 s idle: {memory[0]:.1f} MB")
 

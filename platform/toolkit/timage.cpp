@@ -2,16 +2,8 @@
 
 #include "platform/toolkit/application.h"
 
-#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
-
-TPicture loadPicture(const QString& path)
-{
-    const QFileInfo file(path);
-    const QString doubled = file.path() + u'/' + file.completeBaseName() + QStringLiteral("@2x.") + file.suffix();
-    return {QImage(path), QFileInfo::exists(doubled) ? QImage(doubled) : QImage()};
-}
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
@@ -35,7 +27,7 @@ void TImage::Click()
 
 const QImage& TImage::drawingFor(qreal devicePixelRatio) const
 {
-    return devicePixelRatio > 1 && !picture_.doubled.isNull() ? picture_.doubled : picture_.normal;
+    return devicePixelRatio > 1 && !picture_.Doubled().isNull() ? picture_.Doubled() : picture_.Normal();
 }
 
 void TImage::paintEvent(QPaintEvent*)
@@ -53,14 +45,15 @@ void TImage::paintEvent(QPaintEvent*)
     }
     // The drawing for twice the size covers the same area as the plain one;
     // at other ratios Qt scales it down from the larger drawing.
-    const QSize area = picture_.normal.size();
-    if (&drawing == &picture_.doubled && ratio != 2) {
+    const bool doubled = &drawing != &picture_.Normal();
+    const QSize area = picture_.Normal().size();
+    if (doubled && ratio != 2) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRect(QPoint(0, 0), area), drawing);
         return;
     }
     QImage shown = drawing;
-    shown.setDevicePixelRatio(&drawing == &picture_.doubled ? 2 : 1);
+    shown.setDevicePixelRatio(doubled ? 2 : 1);
     painter.drawImage(0, 0, shown);
 }
 

@@ -1,17 +1,9 @@
 #pragma once
 
-#include <QIcon>
-#include <QImage>
+#include "platform/toolkit/tpicture.h"
+
 #include <QWidget>
 #include <functional>
-
-// The picture at `path` and, where one lies beside it as NAME@2x.EXT, its
-// drawing at twice the size for screens scaled by 2.
-struct TPicture {
-    QImage normal;
-    QImage doubled;  // null when there is none
-};
-TPicture loadPicture(const QString& path);
 
 // A picture on a window. It shows its drawing at the top-left corner, or
 // stretched over the whole control; on a scaled screen it shows the drawing

@@ -52,14 +52,25 @@ QPixmap maskedGlyph(const QImage& glyph)
 
 }  // namespace
 
-void TSpeedButton::SetGlyph(const QImage& glyph, const QImage& doubled)
+void TSpeedButton::SetGlyph(const TPicture& glyph)
 {
-    QIcon icon(maskedGlyph(glyph));
-    if (!doubled.isNull()) {
-        QPixmap large = maskedGlyph(doubled);
+    glyph_ = glyph;
+    doubledShown_ = false;
+    setIcon(QIcon(maskedGlyph(glyph.Normal())));
+    setIconSize(glyph.Normal().size());
+}
+
+void TSpeedButton::paintEvent(QPaintEvent* event)
+{
+    // The larger drawing joins the icon the first time the button is drawn
+    // on a scaled screen; the icon then picks the drawing for the scale.
+    if (!doubledShown_ && devicePixelRatioF() > 1 && !glyph_.Doubled().isNull()) {
+        doubledShown_ = true;
+        QIcon shown = icon();
+        QPixmap large = maskedGlyph(glyph_.Doubled());
         large.setDevicePixelRatio(2);
-        icon.addPixmap(large);
+        shown.addPixmap(large);
+        setIcon(shown);
     }
-    setIcon(icon);
-    setIconSize(glyph.size());
+    QToolButton::paintEvent(event);
 }

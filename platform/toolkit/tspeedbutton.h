@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/toolkit/tpicture.h"
+
 #include <QImage>
 #include <QKeySequence>
 #include <QToolButton>
@@ -24,10 +26,11 @@ public:
     // The key that presses the button while its window is active.
     void SetShortcutKey(const QKeySequence& key);
 
-    // The glyph, and its drawing at twice the size for a screen scaled by 2
-    // (none: the glyph is scaled); the colour of the bottom-left pixel of
-    // each is transparent. A disabled button shows it greyed.
-    void SetGlyph(const QImage& glyph, const QImage& doubled = {});
+    // The glyph, and its drawing at twice the size where the picture has
+    // one, shown on a screen scaled by 2 or more; the colour of the
+    // bottom-left pixel of each is transparent. A disabled button shows it
+    // greyed.
+    void SetGlyph(const TPicture& glyph);
 
     // The programmatic click: calls OnClick directly, so an error it raises
     // reaches the caller.
@@ -35,6 +38,11 @@ public:
 
     std::function<void(QObject* sender)> OnClick;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QString spokenName_;
+    TPicture glyph_;
+    bool doubledShown_ = false;
 };

@@ -54,7 +54,7 @@ TAboutBox::TAboutBox()
     ProgramIcon = new TImage(Panel1);
     ProgramIcon->setGeometry(8, 8, 65, 57);
     ProgramIcon->SetStretch(true);
-    ProgramIcon->SetPicture(loadPicture(QStringLiteral(":/pictures/about.jpg")));
+    ProgramIcon->SetPicture(TPicture(QStringLiteral(":/pictures/about.jpg")));
 
     Memo1 = new QPlainTextEdit(Panel1);
     Memo1->setGeometry(80, 8, 193, 145);

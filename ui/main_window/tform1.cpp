@@ -86,8 +86,7 @@ TSpeedButton* speedButton(QWidget* parent, int left, int top, const QString& hin
     button->SetHint(hint);
     button->setFont(windowFont());
     if (!glyph.isEmpty()) {
-        const TPicture picture = loadPicture(picturePath(glyph));
-        button->SetGlyph(picture.normal, picture.doubled);
+        button->SetGlyph(TPicture(picturePath(glyph)));
     }
     return button;
 }
@@ -106,7 +105,7 @@ TImage* image(QWidget* parent, const QRect& rect, const QString& picture)
 {
     auto* i = new TImage(parent);
     i->setGeometry(rect);
-    i->SetPicture(loadPicture(picturePath(picture)));
+    i->SetPicture(TPicture(picturePath(picture)));
     return i;
 }
 

@@ -4,6 +4,7 @@
 // the About box are exactly the scale times their size.
 
 #include "platform/toolkit/timage.h"
+#include "platform/toolkit/tpicture.h"
 #include "platform/toolkit/tspeedbutton.h"
 #include "tests/support/form_fixture.h"
 #include "ui/about/taboutbox.h"
@@ -15,7 +16,7 @@ namespace {
 QImage drawingAt(const QString& name, qreal scale)
 {
     const QString path = QStringLiteral(":/pictures/%1.png").arg(name);
-    return scale == 2 ? loadPicture(path).doubled : QImage(path);
+    return scale == 2 ? TPicture(path).Doubled() : QImage(path);
 }
 
 }  // namespace
