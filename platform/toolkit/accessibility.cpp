@@ -39,10 +39,7 @@ private:
 
 class TrackBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
-    explicit TrackBarAccessible(TTrackBar* bar) : QAccessibleWidget(bar, QAccessible::Slider)
-    {
-        addControllingSignal(QStringLiteral("valueChanged(int)"));
-    }
+    explicit TrackBarAccessible(TTrackBar* bar) : QAccessibleWidget(bar, QAccessible::Slider) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
