@@ -2,11 +2,13 @@
 # windows.
 
 # in_xvfb "$0" "$@": runs the calling script again inside a fresh Xvfb,
-# once; returns at once when already inside it.
+# once; returns at once when already inside it. Each run looks for a free
+# display from a number of its own, so that it does not take the display
+# of a server that the previous test is still shutting down.
 in_xvfb() {
     if [ -z "${EZGILIK_IN_XVFB:-}" ]; then
         export EZGILIK_IN_XVFB=1
-        exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+        exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" "$@"
     fi
 }
 
@@ -15,7 +17,7 @@ in_xvfb() {
 in_session_and_xvfb() {
     if [ -z "${EZGILIK_IN_XVFB:-}" ]; then
         export EZGILIK_IN_XVFB=1
-        exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+        exec dbus-run-session -- xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" "$@"
     fi
 }
 
