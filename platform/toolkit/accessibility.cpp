@@ -57,7 +57,8 @@ public:
         const TTrackBar& b = *bar();
         if (spokenTop() <= 0)
             return;
-        const int position = b.Min() + static_cast<int>(std::lround(value.toDouble() * (b.Max() - b.Min()) / spokenTop()));
+        const double share = value.toDouble() / spokenTop();
+        const int position = b.Min() + static_cast<int>(std::lround(share * (b.Max() - b.Min())));
         bar()->SetPosition(position);
     }
     QVariant maximumValue() const override { return spokenTop(); }

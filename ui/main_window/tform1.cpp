@@ -85,9 +85,8 @@ TSpeedButton* speedButton(QWidget* parent, int left, int top, const QString& hin
     button->setGeometry(left, top, 30, 30);
     button->SetHint(hint);
     button->setFont(windowFont());
-    if (!glyph.isEmpty()) {
+    if (!glyph.isEmpty())
         button->SetGlyph(TPicture(picturePath(glyph)));
-    }
     return button;
 }
 

@@ -58,6 +58,11 @@ private slots:
             std::function<bool(FormFixture&)> done;
         };
         auto playing = [](FormFixture& f) { f.form().SpeedButton1->Click(); };
+        auto dialogAsked = [](FileDialogRequest::Kind kind) {
+            return [kind](FormFixture& f) {
+                return f.boxes().fileDialogs.size() == 1 && f.boxes().fileDialogs[0].kind == kind;
+            };
+        };
         auto logEnds = [](const QStringList& tail) {
             return [tail](FormFixture& f) { return f.media().log.mid(f.media().log.size() - tail.size()) == tail; };
         };
@@ -74,10 +79,8 @@ private slots:
             {"SpeedButton6", QKeySequence("Del"), {},
              [](FormFixture& f) { return f.entries() == QStringList{"a.mp3", "c.mp3"}; }},
             {"SpeedButton7", QKeySequence("Ctrl+Del"), {}, [](FormFixture& f) { return f.entries().isEmpty(); }},
-            {"SpeedButton13", QKeySequence("Ctrl+S"), {},
-             [](FormFixture& f) { return f.boxes().fileDialogs.size() == 1 && f.boxes().fileDialogs[0].kind == FileDialogRequest::Kind::Save; }},
-            {"SpeedButton14", QKeySequence("Ctrl+O"), {},
-             [](FormFixture& f) { return f.boxes().fileDialogs.size() == 1 && f.boxes().fileDialogs[0].kind == FileDialogRequest::Kind::Open; }},
+            {"SpeedButton13", QKeySequence("Ctrl+S"), {}, dialogAsked(FileDialogRequest::Kind::Save)},
+            {"SpeedButton14", QKeySequence("Ctrl+O"), {}, dialogAsked(FileDialogRequest::Kind::Open)},
             {"SpeedButton9", QKeySequence("Shift+F1"), {}, [](FormFixture&) { return AboutBox->isVisible(); }},
         };
         for (const Case& c : cases) {
