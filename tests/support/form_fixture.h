@@ -47,3 +47,7 @@ private:
     std::unique_ptr<TApplication> application_;
     std::unique_ptr<TForm1> form_;
 };
+
+// The window's control of the given field name ("SpeedButton1", "Image2"),
+// null for none.
+QWidget* control(TForm1& form, const QString& name);

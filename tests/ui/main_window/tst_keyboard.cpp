@@ -91,16 +91,7 @@ private slots:
             Form3 = &help;
             prepare(fixture);
             TForm1& form = fixture.form();
-            const QHash<QString, TSpeedButton*> buttons{
-                {"SpeedButton1", form.SpeedButton1},   {"SpeedButton2", form.SpeedButton2},
-                {"SpeedButton3", form.SpeedButton3},   {"SpeedButton4", form.SpeedButton4},
-                {"SpeedButton5", form.SpeedButton5},   {"SpeedButton6", form.SpeedButton6},
-                {"SpeedButton7", form.SpeedButton7},   {"SpeedButton8", form.SpeedButton8},
-                {"SpeedButton9", form.SpeedButton9},   {"SpeedButton10", form.SpeedButton10},
-                {"SpeedButton12", form.SpeedButton12}, {"SpeedButton13", form.SpeedButton13},
-                {"SpeedButton14", form.SpeedButton14},
-            };
-            TSpeedButton* button = buttons.value(c.button);
+            auto* button = qobject_cast<TSpeedButton*>(control(form, c.button));
             QVERIFY2(button, c.button);
             QCOMPARE(button->accessibleDescription(), "Kısayol: " + c.key.toString());
             if (c.before)

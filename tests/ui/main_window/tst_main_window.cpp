@@ -20,24 +20,6 @@
 
 namespace {
 
-QWidget* control(TForm1& form, const QString& name)
-{
-    const QHash<QString, QWidget*> controls{
-        {"Label6", form.Label6},           {"SpeedButton4", form.SpeedButton4},
-        {"SpeedButton6", form.SpeedButton6}, {"SpeedButton7", form.SpeedButton7},
-        {"Image2", form.Image2},           {"SpeedButton1", form.SpeedButton1},
-        {"SpeedButton2", form.SpeedButton2}, {"SpeedButton3", form.SpeedButton3},
-        {"SpeedButton5", form.SpeedButton5}, {"SpeedButton8", form.SpeedButton8},
-        {"SpeedButton9", form.SpeedButton9}, {"SpeedButton10", form.SpeedButton10},
-        {"SpeedButton11", form.SpeedButton11}, {"Image1", form.Image1},
-        {"Label3", form.Label3},           {"Label2", form.Label2},
-        {"Label1", form.Label1},           {"SpeedButton12", form.SpeedButton12},
-        {"SpeedButton13", form.SpeedButton13}, {"SpeedButton14", form.SpeedButton14},
-        {"StatusBar1", form.StatusBar1},   {"ListBox1", form.ListBox1},
-        {"TrackBar4", form.TrackBar4},     {"TrackBar3", form.TrackBar3}};
-    return controls.value(name);
-}
-
 bool near(QColor actual, QColor expected, int tolerance = 40)
 {
     return qAbs(actual.red() - expected.red()) <= tolerance && qAbs(actual.green() - expected.green()) <= tolerance &&

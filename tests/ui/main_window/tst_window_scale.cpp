@@ -40,7 +40,7 @@ private slots:
 
     void picturesAsDrawn_data()
     {
-        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("picture");
         QTest::addColumn<QPoint>("at");  // where the drawing starts in the control
         QTest::addColumn<QRect>("part");  // the part no other control covers; none: all
@@ -59,7 +59,7 @@ private slots:
     }
     void picturesAsDrawn()
     {
-        QFETCH(QString, control);
+        QFETCH(QString, name);
         QFETCH(QString, picture);
         QFETCH(QPoint, at);
         QFETCH(QRect, part);
@@ -71,17 +71,7 @@ private slots:
         const QImage drawing = drawingAt(picture, scale);
         QCOMPARE(drawing.size(), drawingAt(picture, 1).size() * scale);
 
-        const QHash<QString, QWidget*> controls{
-            {"SpeedButton1", form.SpeedButton1},   {"SpeedButton2", form.SpeedButton2},
-            {"SpeedButton3", form.SpeedButton3},   {"SpeedButton4", form.SpeedButton4},
-            {"SpeedButton5", form.SpeedButton5},   {"SpeedButton6", form.SpeedButton6},
-            {"SpeedButton7", form.SpeedButton7},   {"SpeedButton8", form.SpeedButton8},
-            {"SpeedButton9", form.SpeedButton9},   {"SpeedButton10", form.SpeedButton10},
-            {"SpeedButton11", form.SpeedButton11}, {"SpeedButton13", form.SpeedButton13},
-            {"SpeedButton14", form.SpeedButton14}, {"Image1", form.Image1},
-            {"Image2", form.Image2},
-        };
-        QWidget* widget = controls.value(control);
+        QWidget* widget = control(form, name);
         QVERIFY(widget);
         const QPoint origin = widget->mapTo(&form, at) * scale;
         // A glyph's key colour is transparent and shows the button's face.
