@@ -16,7 +16,6 @@ public:
     explicit TImage(QWidget* parent = nullptr);
 
     void SetPicture(const TPicture& picture);
-    bool Stretch() const { return stretch_; }
     void SetStretch(bool stretch);
 
     std::function<void(QObject* sender)> OnClick;
