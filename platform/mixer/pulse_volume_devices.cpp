@@ -28,6 +28,10 @@ namespace {
 constexpr pa_usec_t kConnectTimeoutUs = 3 * PA_USEC_PER_SEC;
 // The pause before the next attempt after a failed or lost connection.
 constexpr pa_usec_t kRetryUs = PA_USEC_PER_SEC / 2;
+// While the server names no default sink, it is asked again this often:
+// PipeWire's PulseAudio service may not announce the default it picks after
+// the old default sink is removed.
+constexpr pa_usec_t kNoDefaultRecheckUs = PA_USEC_PER_SEC / 2;
 // How long a local write stands against answers that do not show it.
 constexpr pa_usec_t kConfirmUs = PA_USEC_PER_SEC / 4;
 // How far a server may round a written channel volume (0.1 %).
@@ -179,6 +183,7 @@ private:
         }
         pending_.clear();
         stopTimer(confirm_);
+        stopTimer(recheck_);
         if (context_) {
             pa_context_set_state_callback(context_, nullptr, nullptr);
             pa_context_set_subscribe_callback(context_, nullptr, nullptr);
@@ -292,8 +297,10 @@ private:
             return;
         if (eol < 0 || !info) {
             self->unbind();
+            self->setTimer(self->recheck_, kNoDefaultRecheckUs);
             return;
         }
+        self->stopTimer(self->recheck_);
         if (info->index == self->boundIndex_ && self->unconfirmed_) {
             if (!showsVolume(info->volume, *self->unconfirmed_))
                 return;
@@ -341,6 +348,8 @@ private:
     Timer retry_{this, &PulseVolumeDevices::reconnect};
     // Set by a local write: see confirmationOverdue().
     Timer confirm_{this, &PulseVolumeDevices::confirmationOverdue};
+    // Set while the server names no default sink.
+    Timer recheck_{this, &PulseVolumeDevices::lookUpDefaultSink};
     std::vector<pa_operation*> pending_;
     std::uint32_t boundIndex_ = PA_INVALID_INDEX;
     // The last local write, until an answer shows it or kConfirmUs passes.
