@@ -28,10 +28,11 @@ namespace {
 constexpr pa_usec_t kConnectTimeoutUs = 3 * PA_USEC_PER_SEC;
 // The pause before the next attempt after a failed or lost connection.
 constexpr pa_usec_t kRetryUs = PA_USEC_PER_SEC / 2;
-// While the server names no default sink, it is asked again this often:
-// PipeWire's PulseAudio service may not announce the default it picks after
-// the old default sink is removed.
-constexpr pa_usec_t kNoDefaultRecheckUs = PA_USEC_PER_SEC / 2;
+// How long the server may name no default sink while it has sinks. After
+// the default sink is removed, PipeWire's PulseAudio service can keep
+// naming none on one connection for good, while a new connection sees the
+// default the session manager picked.
+constexpr pa_usec_t kNoDefaultGraceUs = PA_USEC_PER_SEC / 2;
 // How long a local write stands against answers that do not show it.
 constexpr pa_usec_t kConfirmUs = PA_USEC_PER_SEC / 4;
 // How far a server may round a written channel volume (0.1 %).
@@ -183,7 +184,7 @@ private:
         }
         pending_.clear();
         stopTimer(confirm_);
-        stopTimer(recheck_);
+        stopTimer(noDefault_);
         if (context_) {
             pa_context_set_state_callback(context_, nullptr, nullptr);
             pa_context_set_subscribe_callback(context_, nullptr, nullptr);
@@ -252,20 +253,41 @@ private:
         }
     }
 
-    // Asks for the default sink as it is now. The operation is kept, so it
-    // can be cancelled; those that are done are forgotten.
+    // The server has named no default sink for kNoDefaultGraceUs: if it
+    // lists any sink, this connection's view is stale and a new one is made.
+    // With no sink at all, the event of the next one is waited for.
+    void listSinksWithoutDefault()
+    {
+        keepPending(pa_context_get_sink_info_list(context_, &PulseVolumeDevices::onSinkListed, this));
+    }
+
+    static void onSinkListed(pa_context*, const pa_sink_info* info, int eol, void* data)
+    {
+        auto* self = static_cast<PulseVolumeDevices*>(data);
+        if (eol == 0 && info && self->boundIndex_ == PA_INVALID_INDEX)
+            self->retryLater(0);
+    }
+
+    // Asks for the default sink as it is now.
     void lookUpDefaultSink()
     {
+        keepPending(
+            pa_context_get_sink_info_by_name(context_, "@DEFAULT_SINK@", &PulseVolumeDevices::onDefaultSink, this));
+    }
+
+    // Operations are kept, so they can be cancelled; those that are done
+    // are forgotten.
+    void keepPending(pa_operation* op)
+    {
         pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
-                                      [](pa_operation* op) {
-                                          if (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+                                      [](pa_operation* pending) {
+                                          if (pa_operation_get_state(pending) == PA_OPERATION_RUNNING)
                                               return false;
-                                          pa_operation_unref(op);
+                                          pa_operation_unref(pending);
                                           return true;
                                       }),
                        pending_.end());
-        if (pa_operation* op =
-                pa_context_get_sink_info_by_name(context_, "@DEFAULT_SINK@", &PulseVolumeDevices::onDefaultSink, this))
+        if (op)
             pending_.push_back(op);
     }
 
@@ -297,10 +319,10 @@ private:
             return;
         if (eol < 0 || !info) {
             self->unbind();
-            self->setTimer(self->recheck_, kNoDefaultRecheckUs);
+            self->setTimer(self->noDefault_, kNoDefaultGraceUs);
             return;
         }
-        self->stopTimer(self->recheck_);
+        self->stopTimer(self->noDefault_);
         if (info->index == self->boundIndex_ && self->unconfirmed_) {
             if (!showsVolume(info->volume, *self->unconfirmed_))
                 return;
@@ -349,7 +371,7 @@ private:
     // Set by a local write: see confirmationOverdue().
     Timer confirm_{this, &PulseVolumeDevices::confirmationOverdue};
     // Set while the server names no default sink.
-    Timer recheck_{this, &PulseVolumeDevices::lookUpDefaultSink};
+    Timer noDefault_{this, &PulseVolumeDevices::listSinksWithoutDefault};
     std::vector<pa_operation*> pending_;
     std::uint32_t boundIndex_ = PA_INVALID_INDEX;
     // The last local write, until an answer shows it or kConfirmUs passes.
