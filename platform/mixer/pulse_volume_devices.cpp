@@ -65,9 +65,10 @@ struct BoundSink {
 // after it fails or is lost. The default sink is looked up again whenever
 // the server's default, or a sink, is added, removed or changed, so the
 // device is always the sink that plays (headphones plugged in, a USB card,
-// HDMI, Bluetooth). The user-interface thread only reads the last known
-// state (under mutex_) and takes the loop's lock for the moment it sends a
-// new volume, so no call waits on the server.
+// HDMI, Bluetooth); a connection that keeps naming no default while the
+// server lists sinks is made anew. The user-interface thread only reads the
+// last known state (under mutex_) and takes the loop's lock for the moment
+// it sends a new volume, so no call waits on the server.
 //
 // A local write stands until the server's answers show it: an answer that
 // still shows the volume from before (asked for before the write, or
