@@ -14,7 +14,6 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$here/x11_waits.sh"
 in_session_and_xvfb "$0" "$@"
 work="$(mktemp -d)"
-fail() { echo "FAIL: $*" >&2; exit 1; }
 tree() { /usr/bin/python3 "$here/accessible_tree.py" "$@"; }
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately &

@@ -12,7 +12,6 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$here/x11_waits.sh"
 in_session_and_xvfb "$0" "$@"
 work="$(mktemp -d)"
-fail() { echo "FAIL: $*" >&2; exit 1; }
 ctl() { playerctl --player=ezgilik "$@"; }
 level() { /usr/bin/python3 "$here/monitor_level.py" out 0.3; }
 audible() { awk -v level="$(level)" 'BEGIN { exit !(level > 0.3) }'; }

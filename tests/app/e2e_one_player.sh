@@ -12,7 +12,6 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$here/x11_waits.sh"
 in_session_and_xvfb "$0" "$@"
 work="$(mktemp -d)"
-fail() { echo "FAIL: $*" >&2; exit 1; }
 main_windows() { xwininfo -root -children 2>/dev/null | grep '"Ezgilik"' | grep -c '322x586' || true; }
 message_shown() { xwininfo -root -children 2>/dev/null | grep '"Ezgilik"' | grep -qv '322x586'; }
 one_main() { [ "$(main_windows)" = 1 ]; }

@@ -12,7 +12,6 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 in_xvfb "$0" "$@"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 sox -n -r 44100 -c 2 -b 16 "$work/şarkı.wav" synth 5 sine 440 vol 0.5
 streams() { pactl list short sink-inputs | wc -l; }

@@ -19,7 +19,6 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$here/x11_waits.sh"
 in_session_and_xvfb "$0" "$@"
 work="$(mktemp -d)"
-fail() { echo "FAIL: $*" >&2; exit 1; }
 # Weston's socket lies in a runtime folder of its own; the player keeps the
 # sound server's.
 mkdir -m 700 "$work/runtime"

@@ -1,5 +1,7 @@
-# Sourced by the end-to-end scripts: a private X server, and waiting on its
-# windows.
+# Sourced by the end-to-end scripts: a private X server, waiting on its
+# windows, and how a check fails.
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # in_xvfb "$0" "$@": runs the calling script again inside a fresh Xvfb,
 # once; returns at once when already inside it. Each run looks for a free
