@@ -35,6 +35,18 @@ struct AudioFormat {
     int channels = 0;  // interleaved in every frame
 };
 
+// The most a file may declare before its numbers size anything: the sound
+// server's own limits (384 kHz, 32 channels).
+inline constexpr int kMaxRate = 384000;
+inline constexpr int kMaxChannels = 32;
+
+// True when a format is one the player can play and buffer: a rate and a
+// channel count within the limits above.
+constexpr bool plausibleFormat(AudioFormat format)
+{
+    return format.rate > 0 && format.rate <= kMaxRate && format.channels > 0 && format.channels <= kMaxChannels;
+}
+
 // Reads one file as interleaved 32-bit float frames. After construction the
 // format is fixed; read() is called from the output's render thread only,
 // never concurrently.

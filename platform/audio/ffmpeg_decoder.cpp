@@ -17,6 +17,7 @@ extern "C" {
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <cstring>
 #include <vector>
 
@@ -54,6 +55,85 @@ using Codec = std::unique_ptr<AVCodecContext, CodecCloser>;
 using Resampler = std::unique_ptr<SwrContext, ResamplerCloser>;
 using Packet = std::unique_ptr<AVPacket, PacketCloser>;
 using Frame = std::unique_ptr<AVFrame, FrameCloser>;
+
+// Unreferences a decoded frame at the end of a scope.
+struct FrameGuard {
+    AVFrame* frame;
+    ~FrameGuard() { av_frame_unref(frame); }
+};
+
+// The most samples one decoded frame may hold, and the most floats one
+// converted frame may take (64 MB): a frame that claims more is damage.
+constexpr int kMaxFrameSamples = 1 << 20;
+constexpr std::size_t kMaxConvertedFloats = std::size_t{1} << 24;
+
+// An owned channel layout: the one given, or the usual one for its channel
+// count where the given one names no order.
+class ChannelLayout {
+public:
+    ChannelLayout() = default;
+    explicit ChannelLayout(const AVChannelLayout& given)
+    {
+        if (given.order == AV_CHANNEL_ORDER_UNSPEC || !av_channel_layout_check(&given))
+            av_channel_layout_default(&layout_, given.nb_channels);
+        else
+            av_channel_layout_copy(&layout_, &given);
+    }
+    ~ChannelLayout() { av_channel_layout_uninit(&layout_); }
+    ChannelLayout(ChannelLayout&& other) noexcept : layout_(other.layout_) { other.layout_ = AVChannelLayout{}; }
+    ChannelLayout& operator=(ChannelLayout&& other) noexcept
+    {
+        std::swap(layout_, other.layout_);
+        return *this;
+    }
+    ChannelLayout(const ChannelLayout&) = delete;
+    ChannelLayout& operator=(const ChannelLayout&) = delete;
+
+    const AVChannelLayout* get() const { return &layout_; }
+    bool operator==(const ChannelLayout& other) const { return av_channel_layout_compare(&layout_, &other.layout_) == 0; }
+
+private:
+    AVChannelLayout layout_{};
+};
+
+// Channels, rate and sample format of a stream's audio at some frame.
+struct StreamParameters {
+    ChannelLayout layout;
+    int rate = 0;
+    int sampleFormat = AV_SAMPLE_FMT_NONE;
+
+    static StreamParameters of(const AVFrame& frame)
+    {
+        return {ChannelLayout(frame.ch_layout), frame.sample_rate, frame.format};
+    }
+    static StreamParameters of(const AVCodecContext& codec)
+    {
+        return {ChannelLayout(codec.ch_layout), codec.sample_rate, codec.sample_fmt};
+    }
+    AudioFormat audio() const { return {rate, get()->nb_channels}; }
+    const AVChannelLayout* get() const { return layout.get(); }
+    bool operator==(const StreamParameters& other) const
+    {
+        return rate == other.rate && sampleFormat == other.sampleFormat && layout == other.layout;
+    }
+};
+
+// A resampler from `input` to interleaved floats of `output`'s layout and
+// rate; none when FFmpeg cannot convert between the two.
+Resampler newResampler(const StreamParameters& input, const StreamParameters& output)
+{
+    if (!plausibleFormat(input.audio()))
+        return nullptr;
+    SwrContext* made = nullptr;
+    // FFmpeg 5.1 takes the layouts as non-const; it only reads them.
+    const int setUp = swr_alloc_set_opts2(&made, const_cast<AVChannelLayout*>(output.get()), AV_SAMPLE_FMT_FLT,
+                                          output.rate, const_cast<AVChannelLayout*>(input.get()),
+                                          static_cast<AVSampleFormat>(input.sampleFormat), input.rate, 0, nullptr);
+    Resampler resampler(made);
+    if (setUp < 0 || !resampler || swr_init(resampler.get()) < 0)
+        return nullptr;
+    return resampler;
+}
 
 QString errorText(int error)
 {
@@ -220,13 +300,17 @@ private:
 // takes.
 class FfmpegDecoder : public Decoder {
 public:
-    FfmpegDecoder(const QString& path, Opened opened, Resampler resampler, AudioFormat audio, std::int64_t frames,
-                  TrackTags tags)
-        : format_(audio),
-          total_(frames > 0 ? frames : longest(audio.rate)),
+    // `output` is the track's format; `input` the stream's as it starts,
+    // with `resampler` between the two.
+    FfmpegDecoder(const QString& path, Opened opened, StreamParameters input, StreamParameters output,
+                  Resampler resampler, std::int64_t frames, TrackTags tags)
+        : format_(output.audio()),
+          total_(frames > 0 ? frames : longest(format_.rate)),
           opened_(std::move(opened)),
+          input_(std::move(input)),
+          output_(std::move(output)),
           resampler_(std::move(resampler)),
-          channels_(static_cast<std::size_t>(audio.channels)),
+          channels_(static_cast<std::size_t>(format_.channels)),
           tags_(std::move(tags))
     {
         if (frames <= 0)
@@ -305,22 +389,66 @@ private:
         return got == overrun;
     }
 
-    bool decodeFrame() { return receiveFrame(opened_, packet_.get(), frame_.get(), drained_) && convert(); }
+    // The next decoded frame, converted, in pending_; at the stream's end
+    // what the resampler still holds.
+    bool decodeFrame()
+    {
+        if (receiveFrame(opened_, packet_.get(), frame_.get(), drained_))
+            return convert();
+        return flushResampler() > 0;
+    }
 
-    // The decoded frame as interleaved floats in pending_.
+    // The decoded frame as interleaved floats of the track's format in
+    // pending_. Each frame is taken with its own channels, rate and sample
+    // format, which a stream may change at any frame: the resampler is made
+    // anew for a frame that differs from the one before, after what the old
+    // one still holds has been kept.
     bool convert()
     {
-        const int samples = frame_->nb_samples;
-        pending_.resize(static_cast<std::size_t>(std::max(samples, 0)) * channels_);
-        auto* target = reinterpret_cast<std::uint8_t*>(pending_.data());
-        const int converted = swr_convert(resampler_.get(), &target, samples,
-                                          const_cast<const std::uint8_t**>(frame_->extended_data), samples);
-        av_frame_unref(frame_.get());
-        if (converted < 0)
+        const FrameGuard unref{frame_.get()};
+        const AVFrame& frame = *frame_;
+        if (frame.nb_samples < 0 || frame.nb_samples > kMaxFrameSamples)
             return false;
-        pending_.resize(static_cast<std::size_t>(converted) * channels_);
+        pending_.clear();
         pendingAt_ = 0;
-        return true;
+        StreamParameters parameters = StreamParameters::of(frame);
+        if (!(parameters == input_)) {
+            flushInto(pending_);
+            resampler_ = newResampler(parameters, output_);
+            if (!resampler_)
+                return false;
+            input_ = std::move(parameters);
+        }
+        return convertInto(pending_, const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples) >= 0;
+    }
+
+    // Appends what the resampler makes of `samples` input samples (none
+    // for what it still holds); returns the frames appended, or < 0.
+    int convertInto(std::vector<float>& out, const std::uint8_t** input, int samples)
+    {
+        if (!resampler_)
+            return 0;
+        const int room = swr_get_out_samples(resampler_.get(), samples);
+        if (room < 0 || static_cast<std::size_t>(room) * channels_ > kMaxConvertedFloats)
+            return -1;
+        const std::size_t at = out.size();
+        out.resize(at + static_cast<std::size_t>(room) * channels_);
+        auto* target = reinterpret_cast<std::uint8_t*>(out.data() + at);
+        const int converted = swr_convert(resampler_.get(), &target, room, input, samples);
+        out.resize(at + static_cast<std::size_t>(std::max(converted, 0)) * channels_);
+        return converted;
+    }
+
+    void flushInto(std::vector<float>& out) { convertInto(out, nullptr, 0); }
+
+    // What the resampler holds at the stream's end, in pending_.
+    int flushResampler()
+    {
+        pending_.clear();
+        pendingAt_ = 0;
+        flushInto(pending_);
+        resampler_.reset();
+        return static_cast<int>(pending_.size());
     }
 
     AudioFormat format_;
@@ -331,6 +459,8 @@ private:
     std::atomic<bool> ended_{false};
     bool runsOn_ = false;  // past the container's figure, growing
     Opened opened_;
+    StreamParameters input_;  // of the frames resampler_ takes
+    StreamParameters output_;
     Resampler resampler_;
     std::size_t channels_;
     TrackTags tags_;
@@ -352,31 +482,27 @@ public:
         Opened opened = openAudio(path);
         const AVCodecContext* codec = opened.codec.get();
         const AVStream* audio = opened.format->streams[opened.stream];
-        const int rate = codec->sample_rate;
-        const int channels = codec->ch_layout.nb_channels;
-        if (rate <= 0 || channels <= 0)
+        StreamParameters input = StreamParameters::of(*codec);
+        if (input.rate <= 0 || input.audio().channels <= 0)
             throw DeviceError(messages::damaged(path, QStringLiteral("içinde ses yok")));
+        if (!plausibleFormat(input.audio()))
+            throw DeviceError(messages::damaged(path, QStringLiteral("desteklenmeyen ses biçimi")));
+        const int rate = input.rate;
         const std::int64_t frames = lengthFrames(opened.format.get(), audio, rate);
         if (frames != 0 && !plausibleLength(frames, rate))
             throw DeviceError(messages::damaged(path, QStringLiteral("uzunluğu okunamıyor")));
 
-        AVChannelLayout layout{};
-        if (codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-            av_channel_layout_default(&layout, channels);
-        else
-            av_channel_layout_copy(&layout, &codec->ch_layout);
-        SwrContext* made = nullptr;
-        const int setUp = swr_alloc_set_opts2(&made, &layout, AV_SAMPLE_FMT_FLT, rate, &layout, codec->sample_fmt,
-                                              rate, 0, nullptr);
-        av_channel_layout_uninit(&layout);
-        Resampler resampler(made);
-        if (setUp < 0 || swr_init(resampler.get()) < 0)
+        // The track plays in the format its stream starts with, whatever
+        // later frames bring.
+        StreamParameters output{ChannelLayout(*input.get()), rate, AV_SAMPLE_FMT_FLT};
+        Resampler resampler = newResampler(input, output);
+        if (!resampler)
             throw DeviceError(messages::damaged(path, QStringLiteral("desteklenmeyen ses biçimi")));
 
         TrackTags tags{tag(opened.format.get(), audio, "title"), tag(opened.format.get(), audio, "artist"),
                        tag(opened.format.get(), audio, "album")};
-        return std::make_unique<FfmpegDecoder>(path, std::move(opened), std::move(resampler),
-                                               AudioFormat{rate, channels}, frames, std::move(tags));
+        return std::make_unique<FfmpegDecoder>(path, std::move(opened), std::move(input), std::move(output),
+                                               std::move(resampler), frames, std::move(tags));
     }
 };
 

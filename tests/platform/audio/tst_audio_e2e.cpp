@@ -186,6 +186,44 @@ private slots:
         QVERIFY2(qAbs(audible - 1000) <= 60, qPrintable(QString::number(audible)));
     }
 
+    // A stream whose channels or rate change part-way (broadcast recordings
+    // switch between a programme and an advert) is heard to its end, each
+    // part converted to the track's format: nothing read out of bounds,
+    // no channel dropped, no part played at the wrong speed. Each part is
+    // 1.5 s of a tone; the stereo part after a mono one sounds on its
+    // right channel only, which a decoder that kept the first part's
+    // layout would drop.
+    void streamsThatChangeArePlayedWhole_data()
+    {
+        QTest::addColumn<QList<QStringList>>("parts");  // ffmpeg's options for each part, in order
+        const QStringList mono{"-ac", "1"};
+        const QStringList stereo{"-ac", "2"};
+        const QStringList six{"-ac", "6"};
+        const QStringList rightOnly{"-af", "pan=stereo|c1=c0"};
+        const QStringList lowRate{"-ac", "2", "-ar", "22050"};
+        QTest::newRow("stereo, then mono") << QList{stereo, mono};
+        QTest::newRow("six channels, then stereo") << QList{six, stereo};
+        QTest::newRow("mono, then stereo on the right") << QList{mono, rightOnly};
+        QTest::newRow("44.1 kHz, then 22.05 kHz") << QList{stereo, lowRate};
+    }
+    void streamsThatChangeArePlayedWhole()
+    {
+        QFETCH(QList<QStringList>, parts);
+        const QString tone = fixtures::sineWav(dir_.path(), "part.wav", 440, 1.5);
+        QByteArray adts;
+        for (const QStringList& options : parts) {
+            QFile part(fixtures::ffmpegFrom(tone, dir_.path() + "/part.aac", options + QStringList{"-c:a", "aac"}));
+            QVERIFY(part.open(QIODevice::ReadOnly));
+            adts += part.readAll();
+        }
+        const QString path = fixtures::writeFile(dir_.path(), "changing.aac", adts);
+        auto devices = pulseDevices();
+        const QVector<float> recorded = playAndRecord(*devices, path);
+        QCOMPARE(signal::dominantFrequency(recorded), 440);
+        const int audible = signal::audibleMs(recorded, 0.05);
+        QVERIFY2(qAbs(audible - 3000) <= 100, qPrintable(QString::number(audible)));
+    }
+
     void midiAndRmiAreHeard_data()
     {
         QTest::addColumn<QString>("path");
