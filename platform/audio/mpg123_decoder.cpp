@@ -268,6 +268,10 @@ std::unique_ptr<Decoder> openMpg123Decoder(const QString& path)
     int encoding = 0;
     if (mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK)
         fail(QStringLiteral("MP3 çerçevesi bulunamadı"));
+    // The track keeps the format it starts with: frames that change their
+    // rate or channels part-way are converted to it by the decoder.
+    mpg123_format_none(handle.get());
+    mpg123_format(handle.get(), rate, channels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_FLOAT_32);
     // A header gives the exact length at once, and a small file is counted
     // in a moment; a large one without a header plays on the estimate while
     // its frames are counted in the background.

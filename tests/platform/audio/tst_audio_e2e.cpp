@@ -187,7 +187,8 @@ private slots:
     }
 
     // A stream whose channels or rate change part-way (broadcast recordings
-    // switch between a programme and an advert) is heard to its end, each
+    // switch between a programme and an advert; MP3s joined end to end) is
+    // heard to its end, each
     // part converted to the track's format: nothing read out of bounds,
     // no channel dropped, no part played at the wrong speed. Each part is
     // 1.5 s of a tone; the stereo part after a mono one sounds on its
@@ -195,28 +196,35 @@ private slots:
     // layout would drop.
     void streamsThatChangeArePlayedWhole_data()
     {
+        QTest::addColumn<QString>("kind");                // ADTS or MP3
         QTest::addColumn<QList<QStringList>>("parts");  // ffmpeg's options for each part, in order
         const QStringList mono{"-ac", "1"};
         const QStringList stereo{"-ac", "2"};
         const QStringList six{"-ac", "6"};
         const QStringList rightOnly{"-af", "pan=stereo|c1=c0"};
         const QStringList lowRate{"-ac", "2", "-ar", "22050"};
-        QTest::newRow("stereo, then mono") << QList{stereo, mono};
-        QTest::newRow("six channels, then stereo") << QList{six, stereo};
-        QTest::newRow("mono, then stereo on the right") << QList{mono, rightOnly};
-        QTest::newRow("44.1 kHz, then 22.05 kHz") << QList{stereo, lowRate};
+        for (const QString kind : {"aac", "mp3"}) {
+            QTest::addRow("%s: stereo, then mono", qPrintable(kind)) << kind << QList{stereo, mono};
+            QTest::addRow("%s: mono, then stereo on the right", qPrintable(kind)) << kind << QList{mono, rightOnly};
+        }
+        QTest::newRow("aac: six channels, then stereo") << "aac" << QList{six, stereo};
+        QTest::newRow("aac: 44.1 kHz, then 22.05 kHz") << "aac" << QList{stereo, lowRate};
     }
     void streamsThatChangeArePlayedWhole()
     {
+        QFETCH(QString, kind);
         QFETCH(QList<QStringList>, parts);
         const QString tone = fixtures::sineWav(dir_.path(), "part.wav", 440, 1.5);
-        QByteArray adts;
+        // MP3 parts without a length header, whose first part's figure
+        // would end the track early.
+        const QStringList codec = kind == "aac" ? QStringList{"-c:a", "aac"} : QStringList{"-write_xing", "0"};
+        QByteArray stream;
         for (const QStringList& options : parts) {
-            QFile part(fixtures::ffmpegFrom(tone, dir_.path() + "/part.aac", options + QStringList{"-c:a", "aac"}));
+            QFile part(fixtures::ffmpegFrom(tone, dir_.path() + "/part." + kind, options + codec));
             QVERIFY(part.open(QIODevice::ReadOnly));
-            adts += part.readAll();
+            stream += part.readAll();
         }
-        const QString path = fixtures::writeFile(dir_.path(), "changing.aac", adts);
+        const QString path = fixtures::writeFile(dir_.path(), "changing." + kind, stream);
         auto devices = pulseDevices();
         const QVector<float> recorded = playAndRecord(*devices, path);
         QCOMPARE(signal::dominantFrequency(recorded), 440);
