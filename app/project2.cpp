@@ -39,8 +39,12 @@ void destroyWindows()
 // The window as the desktop's services see it.
 class WindowControl : public desktop::PlayerControl {
 public:
+    // While a handler waits for a track to open, the state it had before:
+    // the desktop sees no passing "stopped" between two tracks.
     desktop::PlayerState state() const override
     {
+        if (Application->Busy())
+            return shown_;
         desktop::PlayerState state;
         if (!Form1)
             return state;
@@ -61,6 +65,7 @@ public:
         // The transport buttons are enabled while the playlist has entries,
         // and take no clicks while a box (an error, a file dialog) is up.
         state.transportEnabled = Form1->ListBox1->Items().Count() > 0 && !QApplication::activeModalWidget();
+        shown_ = state;
         return state;
     }
     void click(desktop::Button button) override
@@ -85,13 +90,15 @@ public:
             pressed = Form1->SpeedButton5;
             break;
         }
-        Application->HandleEvent([pressed] { pressed->Click(); });
+        Application->WhenFree(Form1, [pressed] { Application->HandleEvent([pressed] { pressed->Click(); }); });
     }
     void quit() override
     {
         // Before the window is made (its start-up message is up), the exit
         // button's end without the button.
-        Application->HandleEvent([] { Form1 ? Form1->SpeedButton11->Click() : Application->Halt(); });
+        Application->WhenFree(qApp, [] {
+            Application->HandleEvent([] { Form1 ? Form1->SpeedButton11->Click() : Application->Halt(); });
+        });
     }
     void setVolume(double volume) override
     {
@@ -103,7 +110,7 @@ public:
     void openFiles(const QStringList& paths) override
     {
         if (Form1 && Form1->isVisible())
-            Form1->OpenFiles(paths, true);
+            Application->WhenFree(Form1, [paths] { Form1->OpenFiles(paths, true); });
         else
             waiting_ += paths;
     }
@@ -127,6 +134,7 @@ public:
 
 private:
     QStringList waiting_;
+    mutable desktop::PlayerState shown_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "playback/tmediaplayer.h"
 
 #include "platform/audio/media_device.h"
+#include "platform/toolkit/application.h"
 #include "platform/toolkit/errors.h"
 
 #include <algorithm>
@@ -30,9 +31,16 @@ TMediaPlayer::~TMediaPlayer()
 
 void TMediaPlayer::Open()
 {
-    Close();
+    // Closing and opening run aside: a file on a slow folder, or one whose
+    // tables take long to read, never holds the window.
+    std::unique_ptr<audio::MediaDevice> closing = std::move(device_);
+    std::unique_ptr<audio::MediaDevice> opened;
     try {
-        device_ = devices_->open(fileName_);
+        Application->RunAside([&] {
+            closing.reset();
+            opened = devices_->open(fileName_);
+        });
+        device_ = std::move(opened);
     } catch (const audio::DeviceError& e) {
         throw EMCIDeviceError(e.message().isEmpty() ? kUnknownError : e.message());
     } catch (const std::exception&) {

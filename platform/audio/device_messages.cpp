@@ -2,6 +2,8 @@
 
 #include "platform/text/display_path.h"
 
+#include <cerrno>
+
 namespace audio::messages {
 
 QString notFound(const QString& path)
@@ -22,6 +24,40 @@ QString notARegularFile(const QString& path)
 QString unreadable(const QString& path, const QString& cause)
 {
     return QStringLiteral("\"%1\" okunamadı: %2").arg(displayPath(path), cause);
+}
+
+QString systemError(const QString& path, int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return notFound(path);
+    case EACCES:
+    case EPERM:
+        return noPermission(path);
+    case EIO:
+        return unreadable(path, QStringLiteral("okuma hatası (disk ya da ağ)"));
+    case ELOOP:
+        return unreadable(path, QStringLiteral("sembolik bağlar döngü oluşturuyor"));
+    case ENAMETOOLONG:
+        return unreadable(path, QStringLiteral("yolu çok uzun"));
+    case EMFILE:
+    case ENFILE:
+        return unreadable(path, QStringLiteral("açık dosya sınırına ulaşıldı"));
+    case ENOMEM:
+        return unreadable(path, QStringLiteral("bellek yetmedi"));
+    case ETIMEDOUT:
+    case ESTALE:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENOTCONN:
+        return unreadable(path, QStringLiteral("bulunduğu ağ klasörüne ulaşılamıyor"));
+    case ENXIO:
+    case ENODEV:
+        return unreadable(path, QStringLiteral("aygıtı yok"));
+    default:
+        return unreadable(path, QStringLiteral("sistem hatası %1").arg(error));
+    }
 }
 
 QString unknownKind(const QString& path)

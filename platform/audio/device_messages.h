@@ -12,6 +12,9 @@ QString notFound(const QString& path);
 QString noPermission(const QString& path);
 QString notARegularFile(const QString& path);
 QString unreadable(const QString& path, const QString& cause);
+// The message for a file the system refused to give (errno `error`): not
+// found, no permission, or unreadable with the cause in Turkish.
+QString systemError(const QString& path, int error);
 QString unknownKind(const QString& path);
 QString damaged(const QString& path, const QString& cause);
 QString noSoundFont(const QString& path);

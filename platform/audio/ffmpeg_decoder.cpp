@@ -7,6 +7,8 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
@@ -30,6 +32,8 @@ namespace {
 // More than a codec's padding: a stream that goes on this far past its
 // container's length figure proves the figure wrong.
 constexpr std::chrono::milliseconds kOverrun{250};
+
+constexpr std::size_t kMaxAllocationBytes = std::size_t{256} << 20;
 
 constexpr const char* kContainers =
     "aac,ac3,aiff,amr,ape,asf,au,avi,caf,dsf,dts,eac3,flac,flv,matroska,mov,mp3,mpc,mpc8,mpeg,mpegts,ogg,"
@@ -135,11 +139,40 @@ Resampler newResampler(const StreamParameters& input, const StreamParameters& ou
     return resampler;
 }
 
+// FFmpeg's error as the cause in a message, in the program's language.
 QString errorText(int error)
 {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof text);
-    return QString::fromUtf8(text);
+    switch (error) {
+    case AVERROR(ENOMEM):
+        return QStringLiteral("okumak için fazla bellek istiyor");
+    case AVERROR_EOF:
+        return QStringLiteral("dosya erken bitiyor");
+    case AVERROR(EIO):
+        return QStringLiteral("okuma hatası");
+    case AVERROR_PATCHWELCOME:
+    case AVERROR_DECODER_NOT_FOUND:
+        return QStringLiteral("desteklenmeyen ses biçimi");
+    default:
+        return QStringLiteral("okunamıyor");
+    }
+}
+
+// True when a file's first bytes are of a container FFmpeg may read: a
+// file that then fails to open is a damaged one of a known kind.
+bool knownContainer(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray head = file.read(1 << 16);
+    const int size = static_cast<int>(head.size());
+    head.append(QByteArray(AVPROBE_PADDING_SIZE, '\0'));
+    const QByteArray name = QFile::encodeName(path);
+    AVProbeData probe{name.constData(), reinterpret_cast<unsigned char*>(head.data()), size, nullptr};
+    // As sure as FFmpeg must be to open a file by its content.
+    int score = AVPROBE_SCORE_RETRY;
+    const AVInputFormat* format = av_probe_input_format2(&probe, 1, &score);
+    return format && av_match_list(format->name, kContainers, ',') > 0;
 }
 
 // A tag from the container's metadata, else from the stream's (Ogg keeps
@@ -189,12 +222,16 @@ Opened openAudio(const QString& path, const AVIOInterruptCB* interrupt = nullptr
     const QByteArray url = "file:" + QFile::encodeName(path);
     const int openResult = avformat_open_input(&opened, url.constData(), nullptr, &options);
     av_dict_free(&options);
-    if (openResult < 0)
+    if (openResult < 0) {
+        if (knownContainer(path))
+            throw DeviceError(messages::damaged(path, errorText(openResult)));
         throw DeviceError(messages::unknownKind(path));
+    }
     Opened result{Format(opened), nullptr, -1};
     AVFormatContext* format = result.format.get();
-    if (avformat_find_stream_info(format, nullptr) < 0)
-        throw DeviceError(messages::damaged(path, QStringLiteral("akışları okunamıyor")));
+    if (const int error = avformat_find_stream_info(format, nullptr); error < 0)
+        throw DeviceError(messages::damaged(path, error == AVERROR(ENOMEM) ? errorText(error)
+                                                                            : QStringLiteral("akışları okunamıyor")));
 
     const AVCodec* decoder = nullptr;
     result.stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
@@ -475,7 +512,14 @@ private:
 
 class FfmpegDecoders : public DecoderOpener {
 public:
-    FfmpegDecoders() { av_log_set_level(AV_LOG_QUIET); }
+    FfmpegDecoders()
+    {
+        av_log_set_level(AV_LOG_QUIET);
+        // What one file's numbers may make FFmpeg take in one piece (an
+        // index of every sample a table declares, say): more fails the
+        // file as damaged instead of taking the memory and the time.
+        av_max_alloc(kMaxAllocationBytes);
+    }
 
     std::unique_ptr<Decoder> open(const QString& path) override
     {

@@ -14,8 +14,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace audio {
 namespace {
@@ -32,24 +33,21 @@ constexpr qint64 kMaxMidiBytes = 64 * 1024 * 1024;
 void checkRegularFile(const QString& path)
 {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            throw DeviceError(messages::notFound(path));
-        if (errno == EACCES)
-            throw DeviceError(messages::noPermission(path));
-        throw DeviceError(messages::unreadable(path, QString::fromLocal8Bit(std::strerror(errno))));
-    }
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        throw DeviceError(messages::systemError(path, errno));
     if (!S_ISREG(info.st_mode))
         throw DeviceError(messages::notARegularFile(path));
 }
 
 QByteArray readBytes(const QString& path, qint64 limit)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (file.error() == QFileDevice::PermissionsError)
-            throw DeviceError(messages::noPermission(path));
-        throw DeviceError(messages::unreadable(path, file.errorString()));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw DeviceError(messages::systemError(path, errno));
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw DeviceError(messages::systemError(path, EIO));
     }
     return file.read(limit);
 }

@@ -6,11 +6,15 @@
 #include "platform/toolkit/toolkit_style.h"
 
 #include <QApplication>
-
+#include <QEventLoop>
 #include <QWidget>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <mutex>
 #include <new>
+#include <thread>
 
 TApplication* Application = nullptr;
 
@@ -72,6 +76,54 @@ void TApplication::MessageBox(const QString& text)
 void TApplication::SetModalHost(std::unique_ptr<ModalHost> host)
 {
     modalHost_ = std::move(host);
+}
+
+void TApplication::RunAside(const std::function<void()>& work)
+{
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::exception_ptr error;
+    QEventLoop loop;
+    ++busy_;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        finished.notify_one();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    bool quick = false;
+    {
+        std::unique_lock lock(mutex);
+        quick = finished.wait_for(lock, kAsideGrace, [&] { return done; });
+    }
+    // The loop also ends early when the program quits; the work is then
+    // waited for here.
+    if (!quick)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    if (--busy_ == 0) {
+        for (auto& [context, action] : std::exchange(whenFree_, {}))
+            if (context)
+                QMetaObject::invokeMethod(context, std::move(action), Qt::QueuedConnection);
+    }
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TApplication::WhenFree(QObject* context, std::function<void()> action)
+{
+    if (Busy())
+        whenFree_.emplace_back(context, std::move(action));
+    else
+        action();
 }
 
 QString errorBoxText(const QString& message)

@@ -8,6 +8,7 @@
 #include "platform/audio/system_media_devices.h"
 #include "platform/audio/decoder_opener.h"
 #include "platform/audio/file_media_devices.h"
+#include "platform/toolkit/application.h"
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/tspeedbutton.h"
 #include "platform/toolkit/ttimer.h"
@@ -299,6 +300,7 @@ private slots:
     {
         const QString path = fixtures::sineWav(dir_.path(), "stop.wav", 440, 3.0);
         const int before = sinkInputs();
+        TApplication application;  // the player opens files aside through it
         TMediaPlayer player(pulseDevices(), nullptr);
         player.SetFileName(path);
         player.Open();

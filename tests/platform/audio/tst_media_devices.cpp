@@ -257,8 +257,7 @@ private slots:
         };
         // The index (moov) comes last and is cut off.
         const QByteArray m4a = bytesOf(fixtures::ffmpegFrom(wav_, d + "/whole.m4a", {"-c:a", "aac"}));
-        QTest::newRow("truncated m4a") << fixtures::writeFile(d, "cut.m4a", m4a.left(m4a.size() / 2))
-                                       << "bilinen türde bir ses dosyası değil";
+        QTest::newRow("truncated m4a") << fixtures::writeFile(d, "cut.m4a", m4a.left(m4a.size() / 2)) << "bozuk";
         QByteArray wma = bytesOf(fixtures::ffmpegFrom(wav_, d + "/whole.wma", {"-c:a", "wmav2"}));
         // The stream's header object no longer says what it is.
         const QByteArray streamHeader("\x91\x07\xDC\xB7\xB7\xA9\xCF\x11\x8E\xE6\x00\xC0\x0C\x20\x53\x65", 16);
