@@ -6,6 +6,7 @@
 #include "platform/audio/system_media_devices.h"
 #include "platform/mixer/volume_devices.h"
 #include "platform/toolkit/application.h"
+#include "platform/toolkit/errors.h"
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/translations.h"
 #include "platform/toolkit/tspeedbutton.h"
@@ -55,7 +56,11 @@ public:
             state.title = tags.title;
             state.artist = tags.artist;
             state.album = tags.album;
-            state.lengthMs = player.Length();
+            try {
+                state.lengthMs = player.Length();
+            } catch (const Exception&) {
+                return state;  // failed: the next tick reports it and stops
+            }
             state.positionMs = player.Position();
             if (PlayState == Playing)
                 state.playback = player.Mode() == TMediaPlayer::mpPaused ? desktop::Playback::Paused

@@ -100,7 +100,11 @@ audio::TrackTags TMediaPlayer::Tags() const
 
 int TMediaPlayer::Length() const
 {
-    return toMilliseconds(openDevice().length());
+    try {
+        return toMilliseconds(openDevice().length());
+    } catch (const audio::DeviceError& e) {
+        throw EMCIDeviceError(e.message());
+    }
 }
 
 int TMediaPlayer::Position() const

@@ -36,6 +36,8 @@ DecodedDevice::Mode DecodedDevice::mode() const
 
 std::chrono::milliseconds DecodedDevice::length() const
 {
+    if (const QString failure = output_->failure(); !failure.isEmpty())
+        throw DeviceError(failure);
     return framesToTime(output_->totalFrames());
 }
 

@@ -33,4 +33,11 @@ std::size_t FrameRing::pop(float* out, std::size_t frames)
     return frames;
 }
 
+void FrameRing::drop(std::size_t frames)
+{
+    frames = std::min(frames, size_);
+    head_ = (head_ + frames) % capacity_;
+    size_ -= frames;
+}
+
 }  // namespace audio

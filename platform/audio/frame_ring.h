@@ -23,6 +23,8 @@ public:
     std::size_t push(const float* in, std::size_t frames);
     // Removes up to `frames` frames into `out`; returns how many.
     std::size_t pop(float* out, std::size_t frames);
+    // Removes up to `frames` of the oldest frames unread.
+    void drop(std::size_t frames);
 
 private:
     std::size_t channels_;

@@ -36,6 +36,8 @@ public:
     virtual void resume() = 0;
     virtual Mode mode() const = 0;
 
+    // Throws DeviceError once the device can play no more (its sound
+    // server has gone for good).
     virtual std::chrono::milliseconds length() const = 0;
     // Equals length() once playback has run to the end.
     virtual std::chrono::milliseconds position() const = 0;

@@ -25,6 +25,9 @@ public:
     virtual std::int64_t totalFrames() const = 0;
     // True once every frame of the decoder has been played.
     virtual bool finished() const = 0;
+    // Why the output can play no more (its sound server has gone for
+    // good), as a message naming the file; empty while it can.
+    virtual QString failure() const { return {}; }
 };
 
 // Where outputs come from: the sound server, or a clock for tests.

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace audio {
@@ -30,6 +31,14 @@ constexpr std::size_t kBlockFrames = 1024;
 // instrument) is never heard as a gap: PipeWire starts a stream as soon as
 // it is uncorked, whatever it holds.
 constexpr std::chrono::milliseconds kPrefill{200};
+// A sound server that goes away (restarted by an update, say) has this long
+// to answer again before the track fails; meanwhile a new connection is
+// tried every kRetryPause.
+constexpr std::chrono::seconds kServerGrace{10};
+constexpr std::chrono::milliseconds kRetryPause{250};
+// More than the server ever holds unplayed (kTargetBuffer and what it asks
+// for beyond), kept to be played again through a new stream.
+constexpr std::chrono::seconds kKeptUnheard{2};
 
 // The connection the outputs share, with the server's default rate, at
 // which MIDI is rendered.
@@ -54,21 +63,51 @@ private:
     int rate_ = 44100;
 };
 
-// One playback stream. Three threads meet here:
+// The live connection the outputs share, made anew when there is none or
+// it has broken; callable from any thread.
+class Connections {
+public:
+    // Raises the missing server's message naming `path`.
+    std::shared_ptr<PulseConnection> live(const QString& path, PulseClient::Clock::time_point deadline)
+    {
+        std::lock_guard lock(mutex_);
+        if (connection_ && connection_->ready())
+            return connection_;
+        connection_.reset();
+        auto fresh = std::make_shared<PulseConnection>();
+        const QString cause = fresh->open(deadline);
+        if (!cause.isEmpty())
+            throw DeviceError(messages::noSoundServer(path, cause));
+        connection_ = std::move(fresh);
+        return connection_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::shared_ptr<PulseConnection> connection_;
+};
+
+// One playback stream, and the stream that takes its place when the sound
+// server goes away and comes back. Three threads meet here:
 // - the user-interface thread: construction, start(), pause(), the queries
 //   and destruction;
 // - the render thread: the only one that calls the decoder, outside every
-//   lock but for the moment it hands a block to the ring;
+//   lock but for the moment it hands a block to the ring; it also makes the
+//   new stream after a loss;
 // - the connection's thread: the stream's callbacks, with the loop locked.
 // Lock order: the loop's lock, then ringMutex_; never the other way round.
-// Every callback that carries `this` (state, write, drain) is cleared or
-// cancelled in release() before the output goes.
+// The stream's fields are guarded by the loop of the current connection;
+// withLoop() takes it. The connection is swapped only with both the old
+// and the new loop locked. Every callback that carries `this` (state,
+// write, drain) is cleared or cancelled in release() before the stream or
+// the output goes.
 class PulseOutput : public Output {
 public:
-    PulseOutput(std::shared_ptr<PulseConnection> connection, std::unique_ptr<Decoder> decoder, const QString& path,
+    PulseOutput(std::shared_ptr<Connections> connections, std::unique_ptr<Decoder> decoder, const QString& path,
                 PulseClient::Clock::time_point deadline)
-        : connection_(std::move(connection)),
+        : connections_(std::move(connections)),
           decoder_(std::move(decoder)),
+          path_(path),
           ring_(kRingFrames, std::max(decoder_->format().channels, 1))
     {
         const AudioFormat format = decoder_->format();
@@ -78,36 +117,15 @@ public:
             throw DeviceError(messages::outputFailed(path, QStringLiteral("desteklenmeyen ses biçimi")));
         frameBytes_ = sizeof(float) * static_cast<std::size_t>(format.channels);
         rate_ = format.rate;
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(format.rate),
-                                  static_cast<uint8_t>(format.channels)};
-
-        LoopLock lock(connection_->loop());
-        stream_ = newStream(path, spec);
-        if (!stream_)
-            throw DeviceError(messages::outputFailed(path, lastError()));
-        pa_stream_set_state_callback(stream_, &PulseOutput::onState, this);
-        pa_stream_set_write_callback(stream_, &PulseOutput::onWrite, this);
-        pa_buffer_attr attr;
-        attr.maxlength = static_cast<uint32_t>(-1);
-        attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(
-            std::chrono::duration_cast<std::chrono::microseconds>(kTargetBuffer).count(), &spec));
-        attr.prebuf = static_cast<uint32_t>(-1);
-        attr.minreq = static_cast<uint32_t>(-1);
-        attr.fragsize = static_cast<uint32_t>(-1);
-        const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING |
-                                                          PA_STREAM_AUTO_TIMING_UPDATE);
-        if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0)
-            fail(path, lastError());
-        const bool settled = connection_->waitUntil(
-            [this] {
-                const pa_stream_state_t state = pa_stream_get_state(stream_);
-                return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
-            },
-            deadline);
-        if (!settled)
-            fail(path, QStringLiteral("ses sunucusu yanıt vermiyor"));
-        if (pa_stream_get_state(stream_) != PA_STREAM_READY)
-            fail(path, lastError());
+        heardRing_ = FrameRing(static_cast<std::size_t>(format.rate) * kKeptUnheard.count(), format.channels);
+        connection_ = connections_->live(path, deadline);
+        {
+            LoopLock lock(connection_->loop());
+            QString cause;
+            stream_ = newStream(*connection_, deadline, cause);
+            if (!stream_)
+                throw DeviceError(messages::outputFailed(path, cause));
+        }
         // Last: nothing after this may throw, or the thread would be left
         // running.
         render_ = std::thread([this] { render(); });
@@ -121,60 +139,135 @@ public:
         }
         space_.notify_all();
         render_.join();  // without the loop's lock: the render thread takes it
-        LoopLock lock(connection_->loop());
-        release();
+        withLoop([this] { release(); });
     }
 
     void start() override
     {
-        LoopLock lock(connection_->loop());
-        startWanted_ = true;
-        if (started_)
-            cork(false);
-        else
-            startWhenFilled();
+        withLoop([this] {
+            startWanted_ = true;
+            if (started_)
+                cork(false);
+            else
+                startWhenFilled();
+        });
     }
 
     void pause() override
     {
-        LoopLock lock(connection_->loop());
-        startWanted_ = false;
-        cork(true);
+        withLoop([this] {
+            startWanted_ = false;
+            cork(true);
+        });
     }
 
     std::int64_t playedFrames() const override
     {
         if (finished_)
             return totalFrames();
-        LoopLock lock(connection_->loop());
-        pa_usec_t usec = 0;
-        if (!stream_ || pa_stream_get_time(stream_, &usec) < 0)
-            return 0;
-        const auto frames = static_cast<std::int64_t>(usec * static_cast<pa_usec_t>(rate_) / PA_USEC_PER_SEC);
-        return std::min(frames, written_.load());
+        return withLoop([this] { return heardNow(); });
     }
 
     std::int64_t totalFrames() const override { return decoder_->totalFrames(); }
     bool finished() const override { return finished_; }
 
-private:
-    QString lastError() const { return connection_->lastError(); }
-
-    // A stream that tells mixers and the desktop's policies what it is:
-    // music, named after the track. Called locked.
-    pa_stream* newStream(const QString& path, const pa_sample_spec& spec)
+    QString failure() const override
     {
-        std::unique_ptr<pa_proplist, decltype(&pa_proplist_free)> properties(pa_proplist_new(), &pa_proplist_free);
-        pa_proplist_sets(properties.get(), PA_PROP_MEDIA_ROLE, "music");
-        pa_proplist_sets(properties.get(), PA_PROP_MEDIA_NAME, trackTitle(decoder_->tags().title, path).toUtf8().constData());
-        return pa_stream_new_with_proplist(connection_->context(), nullptr, &spec, nullptr, properties.get());
+        std::lock_guard lock(ringMutex_);
+        return failure_;
     }
 
-    // Called locked, from the constructor.
-    [[noreturn]] void fail(const QString& path, const QString& cause)
+private:
+    std::shared_ptr<PulseConnection> connection() const
     {
-        release();
-        throw DeviceError(messages::outputFailed(path, cause));
+        std::lock_guard lock(connectionMutex_);
+        return connection_;
+    }
+
+    // Runs `step` with the current connection's loop locked.
+    template <typename Step>
+    std::invoke_result_t<Step> withLoop(Step step) const
+    {
+        for (;;) {
+            const std::shared_ptr<PulseConnection> current = connection();
+            LoopLock lock(current->loop());
+            if (current == connection())
+                return step();
+        }
+    }
+
+    // The frames heard so far: those of the streams before this one, and
+    // what this one has played. Called locked; remembers the figure, which
+    // is what a lost stream was heard up to.
+    std::int64_t heardNow() const
+    {
+        pa_usec_t usec = 0;
+        if (stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY && pa_stream_get_time(stream_, &usec) >= 0) {
+            const auto frames = static_cast<std::int64_t>(usec * static_cast<pa_usec_t>(rate_) / PA_USEC_PER_SEC);
+            heard_ = heardBefore_ + std::min(frames, streamWritten_.load());
+        }
+        return heard_;
+    }
+
+    // A new playback stream on `connection`, corked, ready, its callbacks
+    // set; none, with the cause, when the server refuses it or does not
+    // answer by the deadline. Called with the connection's loop locked.
+    pa_stream* newStream(PulseConnection& connection, PulseClient::Clock::time_point deadline, QString& cause)
+    {
+        streamLoop_ = connection.loop();
+        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(rate_),
+                                  static_cast<uint8_t>(frameBytes_ / sizeof(float))};
+        // A stream that tells mixers and the desktop's policies what it
+        // is: music, named after the track.
+        std::unique_ptr<pa_proplist, decltype(&pa_proplist_free)> properties(pa_proplist_new(), &pa_proplist_free);
+        pa_proplist_sets(properties.get(), PA_PROP_MEDIA_ROLE, "music");
+        pa_proplist_sets(properties.get(), PA_PROP_MEDIA_NAME,
+                         trackTitle(decoder_->tags().title, path_).toUtf8().constData());
+        pa_stream* stream = pa_stream_new_with_proplist(connection.context(), nullptr, &spec, nullptr, properties.get());
+        if (!stream) {
+            cause = connection.lastError();
+            return nullptr;
+        }
+        pa_stream_set_state_callback(stream, &PulseOutput::onState, this);
+        pa_stream_set_write_callback(stream, &PulseOutput::onWrite, this);
+        pa_buffer_attr attr;
+        attr.maxlength = static_cast<uint32_t>(-1);
+        attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(
+            std::chrono::duration_cast<std::chrono::microseconds>(kTargetBuffer).count(), &spec));
+        attr.prebuf = static_cast<uint32_t>(-1);
+        attr.minreq = static_cast<uint32_t>(-1);
+        attr.fragsize = static_cast<uint32_t>(-1);
+        const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING |
+                                                          PA_STREAM_AUTO_TIMING_UPDATE);
+        bool ready = pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) >= 0;
+        if (ready) {
+            const bool settled = connection.waitUntil(
+                [stream] {
+                    const pa_stream_state_t state = pa_stream_get_state(stream);
+                    return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+                },
+                deadline);
+            ready = settled && pa_stream_get_state(stream) == PA_STREAM_READY;
+            if (!settled)
+                cause = QStringLiteral("ses sunucusu yanıt vermiyor");
+        }
+        if (!ready) {
+            if (cause.isEmpty())
+                cause = connection.lastError();
+            dropStream(stream);
+            return nullptr;
+        }
+        return stream;
+    }
+
+    // Called locked. Once this returns, no callback of the server's can
+    // reach this output through `stream`.
+    static void dropStream(pa_stream* stream)
+    {
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_set_write_callback(stream, nullptr, nullptr);
+        pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
     }
 
     // Called locked. Once this returns, no callback of the server's can
@@ -186,13 +279,10 @@ private:
             pa_operation_unref(drain_);
             drain_ = nullptr;
         }
-        if (!stream_)
-            return;
-        pa_stream_set_state_callback(stream_, nullptr, nullptr);
-        pa_stream_set_write_callback(stream_, nullptr, nullptr);
-        pa_stream_disconnect(stream_);
-        pa_stream_unref(stream_);
-        stream_ = nullptr;
+        if (stream_) {
+            dropStream(stream_);
+            stream_ = nullptr;
+        }
     }
 
     // Called locked.
@@ -205,16 +295,24 @@ private:
     }
 
     // The render thread: decodes ahead into the ring until the decoder ends
-    // or the output goes, and hands each block on to the server.
+    // or the output goes, and hands each block on to the server; plays on
+    // through a new stream when the server goes away and comes back.
     void render()
     {
         std::vector<float> block(kBlockFrames * (frameBytes_ / sizeof(float)));
         for (;;) {
             {
                 std::unique_lock lock(ringMutex_);
-                space_.wait(lock, [this] { return stopping_ || ring_.space() >= kBlockFrames; });
+                space_.wait(lock, [this] {
+                    return stopping_ || lost_ || (!sourceEnded_ && ring_.space() >= kBlockFrames);
+                });
                 if (stopping_)
                     return;
+            }
+            if (lost_) {
+                if (!playOnAfterLoss())
+                    return;
+                continue;
             }
             const std::size_t got = decoder_->read(block.data(), kBlockFrames);
             {
@@ -224,13 +322,75 @@ private:
                 else
                     sourceEnded_ = true;
             }
-            {
-                LoopLock lock(connection_->loop());
-                feed();
-            }
-            if (got == 0)
-                return;
+            withLoop([this] { feed(); });
         }
+    }
+
+    // The server has gone: waits up to kServerGrace for one to answer (the
+    // same or a new one), then goes on through a new stream from where the
+    // track was heard. False when none answered in time (the output has
+    // failed) or the output is going.
+    bool playOnAfterLoss()
+    {
+        const auto giveUp = PulseClient::Clock::now() + kServerGrace;
+        std::int64_t heard = 0;
+        withLoop([&] {
+            heard = heardNow();
+            release();
+        });
+        QString cause;
+        while (PulseClient::Clock::now() < giveUp) {
+            try {
+                std::shared_ptr<PulseConnection> fresh = connections_->live(path_, giveUp);
+                if (takeNewStream(fresh, giveUp, heard, cause))
+                    return true;
+            } catch (const DeviceError& e) {
+                cause = e.message();
+            }
+            std::unique_lock lock(ringMutex_);
+            if (space_.wait_for(lock, kRetryPause, [this] { return stopping_; }))
+                return false;
+        }
+        std::lock_guard lock(ringMutex_);
+        failure_ = cause.startsWith(u'"') ? cause : messages::outputFailed(path_, cause);
+        return false;
+    }
+
+    // Makes a stream on `fresh` and swaps it in, with the frames written
+    // but not yet heard queued again in front of the ring.
+    bool takeNewStream(const std::shared_ptr<PulseConnection>& fresh, PulseClient::Clock::time_point deadline,
+                       std::int64_t heard, QString& cause)
+    {
+        const std::shared_ptr<PulseConnection> old = connection();
+        LoopLock oldLock(old->loop());
+        std::optional<LoopLock> freshLock;
+        if (fresh != old)
+            freshLock.emplace(fresh->loop());
+        pa_stream* stream = newStream(*fresh, deadline, cause);
+        if (!stream)
+            return false;
+        {
+            std::lock_guard lock(ringMutex_);
+            const auto unheard = static_cast<std::size_t>(std::clamp<std::int64_t>(
+                written_ - heard, 0, static_cast<std::int64_t>(heardRing_.size())));
+            heardRing_.drop(heardRing_.size() - unheard);
+            replay_.resize(unheard * (frameBytes_ / sizeof(float)));
+            heardRing_.pop(replay_.data(), unheard);
+            replayAt_ = 0;
+            lost_ = false;
+        }
+        {
+            std::lock_guard lock(connectionMutex_);
+            connection_ = fresh;
+        }
+        stream_ = stream;
+        heardBefore_ = heard;
+        heard_ = heard;
+        written_ = heard;
+        streamWritten_ = 0;
+        started_ = false;
+        feed();
+        return true;
     }
 
     // Moves what the ring holds into the stream, as far as the server takes
@@ -243,17 +403,28 @@ private:
         std::size_t writable = pa_stream_writable_size(stream_);
         if (writable == static_cast<std::size_t>(-1))
             return;
+        const std::size_t channels = frameBytes_ / sizeof(float);
         while (writable >= frameBytes_) {
             void* buffer = nullptr;
             std::size_t size = writable;
             if (pa_stream_begin_write(stream_, &buffer, &size) < 0 || !buffer)
                 return;
+            auto* frames = static_cast<float*>(buffer);
             std::size_t got = 0;
             bool ended = false;
             {
                 std::lock_guard lock(ringMutex_);
-                got = ring_.pop(static_cast<float*>(buffer), size / frameBytes_);
-                ended = sourceEnded_ && ring_.size() == 0;
+                const std::size_t room = size / frameBytes_;
+                const std::size_t replayed = std::min(room, (replay_.size() - replayAt_) / channels);
+                std::copy_n(replay_.data() + replayAt_, replayed * channels, frames);
+                replayAt_ += replayed * channels;
+                got = replayed + ring_.pop(frames + replayed * channels, room - replayed);
+                ended = sourceEnded_ && ring_.size() == 0 && replayAt_ == replay_.size();
+                // What is written is kept until it has surely been heard.
+                const std::size_t keep = std::min(got, heardRing_.capacity());
+                if (heardRing_.space() < keep)
+                    heardRing_.drop(keep - heardRing_.space());
+                heardRing_.push(frames + (got - keep) * channels, keep);
             }
             if (got == 0) {
                 pa_stream_cancel_write(stream_);
@@ -264,18 +435,20 @@ private:
             space_.notify_one();
             pa_stream_write(stream_, buffer, got * frameBytes_, nullptr, 0, PA_SEEK_RELATIVE);
             written_ += static_cast<std::int64_t>(got);
+            streamWritten_ += static_cast<std::int64_t>(got);
             writable -= std::min(writable, got * frameBytes_);
             startWhenFilled();
         }
+        heardNow();
     }
 
-    // The first start, once enough is queued. Called locked.
+    // The first start of a stream, once enough is queued. Called locked.
     void startWhenFilled()
     {
         if (started_ || !startWanted_)
             return;
         const auto prefill = static_cast<std::int64_t>(rate_) * kPrefill.count() / 1000;
-        if (written_ < prefill && !drain_ && !finished_)
+        if (streamWritten_ < prefill && !drain_ && !finished_)
             return;
         started_ = true;
         cork(false);
@@ -293,72 +466,82 @@ private:
     static void onState(pa_stream* stream, void* self)
     {
         auto* output = static_cast<PulseOutput*>(self);
-        // A stream the server dropped counts as played out, so the player
-        // moves on and the next open reports what is wrong.
-        if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
-            output->finished_ = true;
-        pa_threaded_mainloop_signal(output->connection_->loop(), 0);
+        // A stream the server dropped, or a server that went away: the
+        // render thread waits for one to answer again.
+        if (stream == output->stream_ && !PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+            {
+                std::lock_guard lock(output->ringMutex_);
+                output->lost_ = true;
+            }
+            output->space_.notify_all();
+        }
+        pa_threaded_mainloop_signal(output->streamLoop_, 0);
     }
 
     static void onWrite(pa_stream*, size_t, void* self) { static_cast<PulseOutput*>(self)->feed(); }
 
-    static void onDrained(pa_stream*, int, void* self)
+    static void onDrained(pa_stream*, int success, void* self)
     {
         auto* output = static_cast<PulseOutput*>(self);
-        output->finished_ = true;
-        pa_threaded_mainloop_signal(output->connection_->loop(), 0);
+        if (success)
+            output->finished_ = true;
+        pa_threaded_mainloop_signal(output->streamLoop_, 0);
     }
 
-    std::shared_ptr<PulseConnection> connection_;
+    std::shared_ptr<Connections> connections_;
     std::unique_ptr<Decoder> decoder_;
+    QString path_;
     std::size_t frameBytes_ = 0;
     int rate_ = 0;
 
-    // Under the loop's lock.
+    mutable std::mutex connectionMutex_;
+    std::shared_ptr<PulseConnection> connection_;
+
+    // Under the current connection's loop lock.
     pa_stream* stream_ = nullptr;
+    // The loop of the stream being made or played, which its callbacks
+    // wake.
+    pa_threaded_mainloop* streamLoop_ = nullptr;
     pa_operation* drain_ = nullptr;
     bool startWanted_ = false;  // playing, not paused
-    bool started_ = false;      // uncorked for the first time
+    bool started_ = false;      // this stream uncorked for the first time
+    std::int64_t heardBefore_ = 0;  // frames heard through the streams before this one
+    mutable std::int64_t heard_ = 0;
 
     // Under ringMutex_.
-    std::mutex ringMutex_;
+    mutable std::mutex ringMutex_;
     std::condition_variable space_;
     FrameRing ring_;
+    // The last frames written, for a new stream to play again what the
+    // lost one had not yet played.
+    FrameRing heardRing_{0, 1};
+    std::vector<float> replay_;
+    std::size_t replayAt_ = 0;
     bool sourceEnded_ = false;
     bool stopping_ = false;
+    bool lost_ = false;
+    QString failure_;
 
-    std::atomic<std::int64_t> written_{0};
+    std::atomic<std::int64_t> written_{0};        // frames of the track sent to any stream
+    std::atomic<std::int64_t> streamWritten_{0};  // of those, sent to this stream
     std::atomic<bool> finished_{false};
     std::thread render_;
 };
 
 class PulseSink : public AudioSink {
 public:
-    int outputRate(const QString& path) override { return live(path, PulseClient::deadlineFromNow())->rate(); }
+    int outputRate(const QString& path) override
+    {
+        return connections_->live(path, PulseClient::deadlineFromNow())->rate();
+    }
 
     std::unique_ptr<Output> open(std::unique_ptr<Decoder> decoder, const QString& path) override
     {
-        const auto deadline = PulseClient::deadlineFromNow();
-        return std::make_unique<PulseOutput>(live(path, deadline), std::move(decoder), path, deadline);
+        return std::make_unique<PulseOutput>(connections_, std::move(decoder), path, PulseClient::deadlineFromNow());
     }
 
 private:
-    // The live connection, made anew when there is none or it has broken;
-    // raises the missing server's message naming `path`.
-    std::shared_ptr<PulseConnection> live(const QString& path, PulseClient::Clock::time_point deadline)
-    {
-        if (connection_ && connection_->ready())
-            return connection_;
-        connection_.reset();
-        auto fresh = std::make_shared<PulseConnection>();
-        const QString cause = fresh->open(deadline);
-        if (!cause.isEmpty())
-            throw DeviceError(messages::noSoundServer(path, cause));
-        connection_ = std::move(fresh);
-        return connection_;
-    }
-
-    std::shared_ptr<PulseConnection> connection_;
+    std::shared_ptr<Connections> connections_ = std::make_shared<Connections>();
 };
 
 }  // namespace

@@ -21,7 +21,7 @@ void TForm1::Timer2Timer(QObject*)
 
     if (PlayState != Playing)
         return;
-    const std::int32_t length = MediaPlayer1->Length();
+    const std::int32_t length = playingLength();
     const std::int32_t position = MediaPlayer1->Position();
     // Max first, so the position is clamped against this track's range.
     TrackBar4->SetMax(length / 1000);

@@ -136,6 +136,10 @@ private:
     void assignShortcuts();
     // The play steps that the Play button and a double click share.
     void playSelectedEntry();
+    // The playing track's length, which the ticks read while PlayState is
+    // Playing; a device that fails to give it is closed and the player
+    // stopped before the error goes on (transport.cpp).
+    int playingLength();
     // What a screen reader is told the banner shows: the title, whole
     // rather than scrolled, so that it hears of each new title once.
     void nameBanner(const QString& title);

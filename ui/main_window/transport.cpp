@@ -91,7 +91,7 @@ void TForm1::Timer1Timer(QObject*)
 
     if (PlayState != Playing)
         return;
-    const int length = MediaPlayer1->Length();
+    const int length = playingLength();
     if (MediaPlayer1->Position() != length)
         return;
     ListBox1->SetItemIndex(ItemCount - 1 == SelIndex ? 0 : SelIndex + 1);
@@ -101,6 +101,20 @@ void TForm1::Timer1Timer(QObject*)
         // The advance failed (the list was emptied, or the next file cannot
         // be played): the ended track is closed and the player stops, so the
         // failure is reported once and not on every tick.
+        MediaPlayer1->Close();
+        PlayState = Stopped;
+        throw;
+    }
+}
+
+int TForm1::playingLength()
+{
+    try {
+        return MediaPlayer1->Length();
+    } catch (...) {
+        // The device can play no more (its sound server has gone for good):
+        // it is closed and the player stops, so the failure is reported
+        // once, by whichever tick saw it first.
         MediaPlayer1->Close();
         PlayState = Stopped;
         throw;

@@ -427,11 +427,21 @@ private slots:
         }
     }
 
-    // The server is killed while a track plays: the player reports it once
-    // and stops; once the server is back, the next play works.
-    void serverKilledDuringPlayback()
+    // The sound server is killed while a track plays and started again 2 s
+    // later, as an update restarts it: the position waits where the track
+    // was heard, then the track goes on from there on the new server, with
+    // no box. A server that stays away gives one box after 10 s, and the
+    // player stops.
+    void serverRestartedDuringPlayback_data()
     {
-        const QString path = fixtures::sineWav(dir_.path(), "killed.wav", 440, 3.0);
+        QTest::addColumn<bool>("comesBack");
+        QTest::newRow("back after 2 s") << true;
+        QTest::newRow("gone for good") << false;
+    }
+    void serverRestartedDuringPlayback()
+    {
+        QFETCH(bool, comesBack);
+        const QString path = fixtures::sineWav(dir_.path(), "restarted.wav", 440, 8.0);
         QTemporaryDir serverDir;
         PrivateSoundServer server(serverDir.path());
         server.start();
@@ -441,19 +451,43 @@ private slots:
         fixture.addEntries({path});
         form.ListBox1->SetItemIndex(0);
         fixture.click(form.SpeedButton1);
-        QTest::qWait(300);
+        QTRY_VERIFY(form.MediaPlayer1->Position() > 1500);
         server.kill();
-        for (int i = 0; i < 6; ++i) {
-            QTest::qWait(100);
-            fixture.tick();
+        QTest::qWait(300);
+        const int heard = form.MediaPlayer1->Position();
+        QVERIFY2(heard > 1300 && heard < 2500, qPrintable(QString::number(heard)));
+        QElapsedTimer away;
+        away.start();
+        if (!comesBack) {
+            while (PlayState == Playing && away.elapsed() < 15000) {
+                QTest::qWait(100);
+                fixture.tick();
+            }
+            QVERIFY2(away.elapsed() > 9000, qPrintable(QString::number(away.elapsed())));
+            QCOMPARE(PlayState, Stopped);
+            QVERIFY(!form.MediaPlayer1->DeviceOpen());
+            QCOMPARE(fixture.boxes().errors().size(), 1);
+            QVERIFY2(fixture.boxes().errors().first().contains(path), qPrintable(fixture.boxes().errors().first()));
+            return;
         }
-        QVERIFY2(fixture.boxes().errors().size() <= 1, qPrintable(fixture.boxes().errors().join('|')));
-        QTRY_COMPARE(PlayState, Stopped);
-
+        QTest::qWait(1700);
+        fixture.tick();
+        QCOMPARE(form.MediaPlayer1->Position(), heard);
         server.start();
-        fixture.click(form.SpeedButton1);
-        QTRY_VERIFY(server.pactl({"list", "sink-inputs"}).contains(R"(application.name = "Ezgilik")"));
-        QTRY_VERIFY(form.MediaPlayer1->Position() > 200);
+        MonitorRecorder recorder;
+        recorder.start();
+        QElapsedTimer back;
+        back.start();
+        QTRY_VERIFY_WITH_TIMEOUT(form.MediaPlayer1->Position() > heard, 5000);
+        qInfo("playing again %lld ms after the server answered", back.elapsed());
+        QTRY_VERIFY_WITH_TIMEOUT(form.MediaPlayer1->Position() > heard + 2000, 5000);
+        QTest::qWait(200);
+        const QVector<float> recorded = recorder.stop();
+        fixture.tick();
+        QVERIFY2(fixture.boxes().errors().isEmpty(), qPrintable(fixture.boxes().errors().join('|')));
+        QCOMPARE(PlayState, Playing);
+        QVERIFY2(signal::audibleMs(recorded, 0.1) > 1500, qPrintable(QString::number(signal::audibleMs(recorded, 0.1))));
+        QCOMPARE(signal::dominantFrequency(recorded), 440);
         fixture.click(form.SpeedButton2);
     }
 
