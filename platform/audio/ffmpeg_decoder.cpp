@@ -362,6 +362,11 @@ public:
     std::int64_t totalFrames() const override { return total_; }
     TrackTags tags() const override { return tags_; }
 
+    // Decodes the first frame ahead, before the track is played: false
+    // when the stream gives none (a container whose tables could not be
+    // read holds no packet at all).
+    bool decodeFirstFrame() { return decodeFrame(); }
+
     // Fewer frames than asked only at the end: the outputs take it so.
     std::size_t read(float* out, std::size_t frames) override
     {
@@ -545,8 +550,11 @@ public:
 
         TrackTags tags{tag(opened.format.get(), audio, "title"), tag(opened.format.get(), audio, "artist"),
                        tag(opened.format.get(), audio, "album")};
-        return std::make_unique<FfmpegDecoder>(path, std::move(opened), std::move(input), std::move(output),
-                                               std::move(resampler), frames, std::move(tags));
+        auto decoder = std::make_unique<FfmpegDecoder>(path, std::move(opened), std::move(input), std::move(output),
+                                                       std::move(resampler), frames, std::move(tags));
+        if (!decoder->decodeFirstFrame())
+            throw DeviceError(messages::damaged(path, QStringLiteral("ses verisi okunamıyor")));
+        return decoder;
     }
 };
 

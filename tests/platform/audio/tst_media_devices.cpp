@@ -258,6 +258,12 @@ private slots:
         // The index (moov) comes last and is cut off.
         const QByteArray m4a = bytesOf(fixtures::ffmpegFrom(wav_, d + "/whole.m4a", {"-c:a", "aac"}));
         QTest::newRow("truncated m4a") << fixtures::writeFile(d, "cut.m4a", m4a.left(m4a.size() / 2)) << "bozuk";
+        // Its tables declare 80 million samples: more index than one file
+        // may take.
+        const QString bloated = d + "/bloated.m4a";
+        QProcess::execute("/usr/bin/python3", {QStringLiteral(EZGILIK_SOURCE_DIR "/tests/app/m4a_sample_table.py"),
+                                               d + "/whole.m4a", bloated, "80000000"});
+        QTest::newRow("m4a declaring 80 million samples") << bloated << "bozuk";
         QByteArray wma = bytesOf(fixtures::ffmpegFrom(wav_, d + "/whole.wma", {"-c:a", "wmav2"}));
         // The stream's header object no longer says what it is.
         const QByteArray streamHeader("\x91\x07\xDC\xB7\xB7\xA9\xCF\x11\x8E\xE6\x00\xC0\x0C\x20\x53\x65", 16);
