@@ -11,7 +11,10 @@ const std::array<QString, 12> MonthNames{
     QStringLiteral("EYLÜL"),  QStringLiteral("EKİM"),    QStringLiteral("KASIM"),   QStringLiteral("ARALIK"),
 };
 
-QString LongTimeText(const QTime& time, const TimeSettings& settings)
+namespace {
+
+// The time as the regional settings write it, with or without its seconds.
+QString timeText(const QTime& time, const TimeSettings& settings, bool seconds)
 {
     int hours = time.hour();
     if (!settings.clock24) {
@@ -23,18 +26,36 @@ QString LongTimeText(const QTime& time, const TimeSettings& settings)
                                         : QString::number(hours);
     const QString separator = settings.separator.size() == 1 ? settings.separator : QStringLiteral(":");
     text += separator + QStringLiteral("%1").arg(time.minute(), 2, 10, QLatin1Char('0'));
-    text += separator + QStringLiteral("%1").arg(time.second(), 2, 10, QLatin1Char('0'));
+    if (seconds)
+        text += separator + QStringLiteral("%1").arg(time.second(), 2, 10, QLatin1Char('0'));
     if (settings.clock24)
         return text;
     const QString& designator = time.hour() < 12 ? settings.morning : settings.afternoon;
     return settings.designatorFirst ? designator + u' ' + text : text + u' ' + designator;
 }
 
-QString DateTimeLine(const QDateTime& now, const TimeSettings& settings)
+QString dateTimeLine(const QDateTime& now, const TimeSettings& settings, bool seconds)
 {
     const QDate date = now.date();
     return QStringLiteral("%1 %2 %3 %4 %5")
         .arg(QString::number(date.day()), MonthNames[static_cast<size_t>(date.month() - 1)],
              QString::number(date.year()), DayNames[static_cast<size_t>(date.dayOfWeek() - 1)],
-             LongTimeText(now.time(), settings));
+             timeText(now.time(), settings, seconds));
+}
+
+}  // namespace
+
+QString LongTimeText(const QTime& time, const TimeSettings& settings)
+{
+    return timeText(time, settings, true);
+}
+
+QString DateTimeLine(const QDateTime& now, const TimeSettings& settings)
+{
+    return dateTimeLine(now, settings, true);
+}
+
+QString SpokenDateTimeLine(const QDateTime& now, const TimeSettings& settings)
+{
+    return dateTimeLine(now, settings, false);
 }

@@ -16,5 +16,9 @@ extern const std::array<QString, 12> MonthNames;
 // settings.
 QString DateTimeLine(const QDateTime& now, const TimeSettings& settings);
 
+// The line as a screen reader is told it, once a minute: without the
+// seconds, so that nothing it says is out of date.
+QString SpokenDateTimeLine(const QDateTime& now, const TimeSettings& settings);
+
 // The time alone, as the regional settings write it.
 QString LongTimeText(const QTime& time, const TimeSettings& settings);

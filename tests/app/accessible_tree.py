@@ -10,10 +10,17 @@
   accessible_tree.py set NAME VALUE    sets a slider's value, as a screen
                                        reader's user does
 """
+import re
 import sys
 import time
 
 import pyatspi
+
+
+def is_status_line(name):
+    """The status line as a screen reader is told it: the date and the time
+    to the minute, with no seconds ("16 ARALIK 2026 Çarşamba 21:02")."""
+    return re.fullmatch(r"\d{1,2} \w+ \d{4} \w+ (\w+ )?\d{1,2}\W\d\d( \w+)?", name) is not None
 
 
 def player_frame():
@@ -74,7 +81,7 @@ def table(track):
         role, name, description, value = control.getRoleName(), control.name, control.description, value_of(control)
         rows.append((role, name, description, value))
         key = (role, name)
-        if role == "label" and name.endswith(":00") and "2" in name:
+        if role == "label" and is_status_line(name):
             seen.add(("status", ""))  # the status line: the date and time to the minute
             continue
         if key not in expected:
@@ -142,7 +149,7 @@ def quiet(seconds):
     def on_event(event):
         source = event.source
         # The status line is renamed once a minute, at its turn.
-        minute = source.getRoleName() == "label" and source.name.endswith(":00")
+        minute = source.getRoleName() == "label" and is_status_line(source.name)
         if event.host_application is not None and event.host_application.name == "ezgilik" and not minute:
             renamed.append(f"{source.getRoleName()} {source.name!r}")
 

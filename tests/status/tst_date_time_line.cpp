@@ -68,6 +68,11 @@ private slots:
         QFETCH(TimeSettings, settings);
         QFETCH(QString, line);
         QCOMPARE(DateTimeLine(when, settings), line);
+        // What a screen reader is told is the line to the minute: the same
+        // without the seconds and their separator.
+        const QString separator = settings.separator.size() == 1 ? settings.separator : QStringLiteral(":");
+        const QString seconds = separator + QStringLiteral("%1").arg(when.time().second(), 2, 10, QLatin1Char('0'));
+        QCOMPARE(SpokenDateTimeLine(when, settings), QString(line).replace(line.lastIndexOf(seconds), 3, QString()));
     }
 
     void settingsFromFormats_data()

@@ -13,8 +13,7 @@ void TForm1::writeDateTimeLine()
     const QDateTime now = QDateTime::currentDateTime();
     StatusBar1->SetSimpleText(DateTimeLine(now, regionalTime_));
     // A screen reader is told of the time once a minute, not every second.
-    const QDateTime minute(now.date(), QTime(now.time().hour(), now.time().minute()));
-    StatusBar1->SetSpokenText(DateTimeLine(minute, regionalTime_));
+    StatusBar1->SetSpokenText(SpokenDateTimeLine(now, regionalTime_));
 }
 
 void TForm1::readRegionalTime()
