@@ -1,6 +1,7 @@
-// The choice of decoder and each decoder's open and first reads on
-// arbitrary bytes, through the program's media devices with a sink that
-// reads a few blocks at once instead of playing them.
+// The choice of decoder, each decoder's open, and every frame it then
+// gives (up to kMostFrames), on arbitrary bytes, through the program's
+// media devices with a sink that reads instead of playing. The seeds hold
+// streams whose channels and rates change part-way.
 
 #include "platform/audio/decoded_device.h"
 #include "platform/audio/ffmpeg_decoder.h"
@@ -18,15 +19,19 @@
 
 namespace {
 
+// What one input may play: about 95 s at 44.1 kHz, so that a stream of
+// few bytes that decodes to hours (silence a packet, say) stays quick.
+constexpr std::int64_t kMostFrames = std::int64_t{1} << 22;
+
 class ReadingOutput : public audio::Output {
 public:
     explicit ReadingOutput(std::unique_ptr<audio::Decoder> decoder) : decoder_(std::move(decoder))
     {
         const audio::AudioFormat format = decoder_->format();
-        if (format.channels < 1 || format.rate < 1)
+        if (!audio::plausibleFormat(format))
             std::abort();
         std::vector<float> block(4096 * static_cast<std::size_t>(format.channels));
-        for (int i = 0; i < 8; ++i) {
+        while (played_ < kMostFrames) {
             const std::size_t got = decoder_->read(block.data(), 4096);
             if (got > 4096)
                 std::abort();

@@ -70,6 +70,8 @@ std::unique_ptr<Decoder> openSndfileDecoder(const QString& path)
         throw DeviceError(messages::damaged(path, QString::fromUtf8(sf_strerror(nullptr))));
     if (info.frames <= 0 || info.samplerate <= 0 || info.channels <= 0)
         throw DeviceError(messages::damaged(path, QStringLiteral("içinde ses yok")));
+    if (!plausibleFormat({info.samplerate, info.channels}))
+        throw DeviceError(messages::damaged(path, QStringLiteral("desteklenmeyen ses biçimi")));
     if (!plausibleLength(info.frames, info.samplerate))
         throw DeviceError(messages::damaged(path, QStringLiteral("uzunluğu okunamıyor")));
     return std::make_unique<SndfileDecoder>(std::move(file), info);
