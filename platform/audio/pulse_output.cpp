@@ -33,9 +33,15 @@ constexpr std::size_t kBlockFrames = 1024;
 constexpr std::chrono::milliseconds kPrefill{200};
 // A sound server that goes away (restarted by an update, say) has this long
 // to answer again before the track fails; meanwhile a new connection is
-// tried every kRetryPause.
+// tried every kRetryPause, each try given up after kTryLimit.
 constexpr std::chrono::seconds kServerGrace{10};
 constexpr std::chrono::milliseconds kRetryPause{250};
+constexpr std::chrono::milliseconds kTryLimit{1000};
+// A playing stream that has not moved this long has lost its server,
+// whatever the connection says; checked every kStallCheck. More than the
+// start-up stall of an idle sink (about 2 s).
+constexpr std::chrono::seconds kStallLimit{4};
+constexpr std::chrono::milliseconds kStallCheck{500};
 // More than the server ever holds unplayed (kTargetBuffer and what it asks
 // for beyond), kept to be played again through a new stream.
 constexpr std::chrono::seconds kKeptUnheard{2};
@@ -301,15 +307,25 @@ private:
     {
         std::vector<float> block(kBlockFrames * (frameBytes_ / sizeof(float)));
         for (;;) {
+            bool lost = false;
+            bool woken = false;
             {
                 std::unique_lock lock(ringMutex_);
-                space_.wait(lock, [this] {
+                woken = space_.wait_for(lock, kStallCheck, [this] {
                     return stopping_ || lost_ || (!sourceEnded_ && ring_.space() >= kBlockFrames);
                 });
                 if (stopping_)
                     return;
+                lost = lost_;
             }
-            if (lost_) {
+            if (!lost && !woken) {
+                if (withLoop([this] { return stalled(); })) {
+                    std::lock_guard lock(ringMutex_);
+                    lost_ = true;
+                }
+                continue;
+            }
+            if (lost) {
                 if (!playOnAfterLoss())
                     return;
                 continue;
@@ -326,6 +342,23 @@ private:
         }
     }
 
+    // True when the stream should be playing and has not moved for
+    // kStallLimit: a server that keeps the connection but no longer plays
+    // (PipeWire's PulseAudio service without its core) counts as gone.
+    // Called locked, every kStallCheck.
+    bool stalled()
+    {
+        const auto now = PulseClient::Clock::now();
+        const std::int64_t heard = heardNow();
+        const bool shouldMove = stream_ && started_ && startWanted_ && !finished_ && written_ > heard;
+        if (!shouldMove || heard != lastHeard_) {
+            lastHeard_ = heard;
+            lastMoved_ = now;
+            return false;
+        }
+        return now - lastMoved_ > kStallLimit;
+    }
+
     // The server has gone: waits up to kServerGrace for one to answer (the
     // same or a new one), then goes on through a new stream from where the
     // track was heard. False when none answered in time (the output has
@@ -340,9 +373,11 @@ private:
         });
         QString cause;
         while (PulseClient::Clock::now() < giveUp) {
+            // Each try short, so that the output can go at any time.
+            const auto deadline = std::min(giveUp, PulseClient::Clock::now() + kTryLimit);
             try {
-                std::shared_ptr<PulseConnection> fresh = connections_->live(path_, giveUp);
-                if (takeNewStream(fresh, giveUp, heard, cause))
+                std::shared_ptr<PulseConnection> fresh = connections_->live(path_, deadline);
+                if (takeNewStream(fresh, deadline, heard, cause))
                     return true;
             } catch (const DeviceError& e) {
                 cause = e.message();
@@ -507,6 +542,9 @@ private:
     bool started_ = false;      // this stream uncorked for the first time
     std::int64_t heardBefore_ = 0;  // frames heard through the streams before this one
     mutable std::int64_t heard_ = 0;
+    // When the heard figure last moved, or last had no reason to.
+    std::int64_t lastHeard_ = 0;
+    PulseClient::Clock::time_point lastMoved_;
 
     // Under ringMutex_.
     mutable std::mutex ringMutex_;
