@@ -33,6 +33,16 @@ void PrivateSoundServer::kill()
     script({"kill", dir_});
 }
 
+void PrivateSoundServer::freeze()
+{
+    script({"freeze", dir_});
+}
+
+void PrivateSoundServer::thaw()
+{
+    script({"thaw", dir_});
+}
+
 QByteArray PrivateSoundServer::address() const
 {
     return "unix:" + QFile::encodeName(dir_) + "/native";

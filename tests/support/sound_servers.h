@@ -28,6 +28,10 @@ public:
     // SIGKILL to the server's PulseAudio side (the daemon, or PipeWire's
     // PulseAudio service), as a crash would end it.
     void kill();
+    // SIGSTOP to the server's PulseAudio side, as a server that hangs with
+    // its connections open; thaw() lets it go on.
+    void freeze();
+    void thaw();
     // The value for PULSE_SERVER.
     QByteArray address() const;
     // pactl's output, run against this server.

@@ -427,21 +427,22 @@ private slots:
         }
     }
 
-    // The sound server is killed while a track plays and started again 2 s
-    // later, as an update restarts it: the position waits where the track
-    // was heard, then the track goes on from there on the new server, with
-    // no box. A server that stays away gives one box after 10 s, and the
-    // player stops.
+    // The sound server goes away while a track plays: killed and started
+    // again 2 s later, as an update restarts it, or hung for 6 s with its
+    // connections open. The position waits where the track was heard, then
+    // the track goes on from there, with no box. A server that stays away
+    // gives one box after 10 s, and the player stops.
     void serverRestartedDuringPlayback_data()
     {
-        QTest::addColumn<bool>("comesBack");
-        QTest::newRow("back after 2 s") << true;
-        QTest::newRow("gone for good") << false;
+        QTest::addColumn<QString>("outage");
+        QTest::newRow("killed, back after 2 s") << "restart";
+        QTest::newRow("hung for 6 s") << "hang";
+        QTest::newRow("killed for good") << "gone";
     }
     void serverRestartedDuringPlayback()
     {
-        QFETCH(bool, comesBack);
-        const QString path = fixtures::sineWav(dir_.path(), "restarted.wav", 440, 8.0);
+        QFETCH(QString, outage);
+        const QString path = fixtures::sineWav(dir_.path(), "restarted.wav", 440, 12.0);
         QTemporaryDir serverDir;
         PrivateSoundServer server(serverDir.path());
         server.start();
@@ -452,13 +453,13 @@ private slots:
         form.ListBox1->SetItemIndex(0);
         fixture.click(form.SpeedButton1);
         QTRY_VERIFY(form.MediaPlayer1->Position() > 1500);
-        server.kill();
+        outage == "hang" ? server.freeze() : server.kill();
         QTest::qWait(300);
         const int heard = form.MediaPlayer1->Position();
         QVERIFY2(heard > 1300 && heard < 2500, qPrintable(QString::number(heard)));
         QElapsedTimer away;
         away.start();
-        if (!comesBack) {
+        if (outage == "gone") {
             while (PlayState == Playing && away.elapsed() < 15000) {
                 QTest::qWait(100);
                 fixture.tick();
@@ -470,17 +471,22 @@ private slots:
             QVERIFY2(fixture.boxes().errors().first().contains(path), qPrintable(fixture.boxes().errors().first()));
             return;
         }
-        QTest::qWait(1700);
+        // A hung server's last timing lets the position run on over what
+        // was queued (at most half a second); then it stands.
+        QTest::qWait(outage == "hang" ? 5000 : 1000);
+        const int waiting = form.MediaPlayer1->Position();
+        QVERIFY2(waiting >= heard && waiting <= heard + 600, qPrintable(QString::number(waiting)));
+        QTest::qWait(700);
         fixture.tick();
-        QCOMPARE(form.MediaPlayer1->Position(), heard);
-        server.start();
+        QCOMPARE(form.MediaPlayer1->Position(), waiting);
+        outage == "hang" ? server.thaw() : server.start();
         MonitorRecorder recorder;
         recorder.start();
         QElapsedTimer back;
         back.start();
-        QTRY_VERIFY_WITH_TIMEOUT(form.MediaPlayer1->Position() > heard, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(form.MediaPlayer1->Position() > waiting, 5000);
         qInfo("playing again %lld ms after the server answered", back.elapsed());
-        QTRY_VERIFY_WITH_TIMEOUT(form.MediaPlayer1->Position() > heard + 2000, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(form.MediaPlayer1->Position() > waiting + 2000, 5000);
         QTest::qWait(200);
         const QVector<float> recorded = recorder.stop();
         fixture.tick();
