@@ -290,8 +290,10 @@ bool receiveFrame(Opened& opened, AVPacket* packet, AVFrame* frame, bool& draine
 // cancelled first (the destructor cancels, and waits).
 class FrameCount {
 public:
-    FrameCount(const QString& path, std::function<void(std::int64_t)> found)
-        : path_(path), found_(std::move(found)), thread_([this] { run(); })
+    // Counts in frames at `rate`, the track's, whatever rate each frame
+    // has.
+    FrameCount(const QString& path, int rate, std::function<void(std::int64_t)> found)
+        : path_(path), rate_(rate), found_(std::move(found)), thread_([this] { run(); })
     {
     }
     ~FrameCount()
@@ -312,7 +314,8 @@ private:
             bool drained = false;
             std::int64_t frames = 0;
             while (!cancelled_ && receiveFrame(opened, packet.get(), frame.get(), drained)) {
-                frames += frame->nb_samples;
+                if (frame->sample_rate > 0)
+                    frames += av_rescale(frame->nb_samples, rate_, frame->sample_rate);
                 av_frame_unref(frame.get());
             }
             if (!cancelled_ && frames > 0)
@@ -322,6 +325,7 @@ private:
     }
 
     QString path_;
+    int rate_;
     std::function<void(std::int64_t)> found_;
     std::atomic<bool> cancelled_{false};
     std::thread thread_;
@@ -351,7 +355,7 @@ public:
           tags_(std::move(tags))
     {
         if (frames <= 0)
-            count_ = std::make_unique<FrameCount>(path, [this](std::int64_t counted) {
+            count_ = std::make_unique<FrameCount>(path, format_.rate, [this](std::int64_t counted) {
                 std::lock_guard lock(lengthMutex_);
                 if (!ended_)
                     total_ = std::max(counted, delivered_.load());
