@@ -75,7 +75,6 @@ constexpr std::size_t kMaxConvertedFloats = std::size_t{1} << 24;
 // count where the given one names no order.
 class ChannelLayout {
 public:
-    ChannelLayout() = default;
     explicit ChannelLayout(const AVChannelLayout& given)
     {
         if (given.order == AV_CHANNEL_ORDER_UNSPEC || !av_channel_layout_check(&given))

@@ -318,18 +318,17 @@ private:
                     return;
                 lost = lost_;
             }
-            if (!lost && !woken) {
-                if (withLoop([this] { return stalled(); })) {
-                    std::lock_guard lock(ringMutex_);
-                    lost_ = true;
-                }
-                continue;
-            }
+            // Nothing to do for kStallCheck: a moment to see that the
+            // stream still moves.
+            if (!woken && !lost)
+                lost = withLoop([this] { return stalled(); });
             if (lost) {
                 if (!playOnAfterLoss())
                     return;
                 continue;
             }
+            if (!woken)
+                continue;
             const std::size_t got = decoder_->read(block.data(), kBlockFrames);
             {
                 std::lock_guard lock(ringMutex_);
