@@ -188,15 +188,24 @@ QString tag(const AVFormatContext* format, const AVStream* stream, const char* k
     return {};
 }
 
-// The stream's length in frames at its own rate: the container's figure
-// for the stream, else for the whole file; 0 when neither knows.
-std::int64_t lengthFrames(const AVFormatContext* format, const AVStream* stream, int rate)
+// The stream's length in frames at its own rate, as the container gives
+// it: the figure for the stream, else for the whole file; 0 when neither
+// knows. `exact` is false for a figure FFmpeg guessed from the bitrate (a
+// raw AAC or AC-3 stream has none of its own), which may be off by
+// seconds either way.
+struct ContainerLength {
+    std::int64_t frames = 0;
+    bool exact = false;
+};
+
+ContainerLength lengthFrames(const AVFormatContext* format, const AVStream* stream, int rate)
 {
+    const bool exact = format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-        return av_rescale_q(stream->duration, stream->time_base, AVRational{1, rate});
+        return {av_rescale_q(stream->duration, stream->time_base, AVRational{1, rate}), exact};
     if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
-        return av_rescale_q(format->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, rate});
-    return 0;
+        return {av_rescale_q(format->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, rate}), exact};
+    return {};
 }
 
 // The container and the decoder of its audio stream, open.
@@ -337,15 +346,17 @@ private:
 // that goes on more than kOverrun past the figure plays on, its length
 // growing with it. A length the container does not give at all is counted
 // in the background; meanwhile the track counts as the longest the player
-// takes.
+// takes. A guessed one is counted too, and shown meanwhile, but the
+// stream plays to its end whatever the guess.
 class FfmpegDecoder : public Decoder {
 public:
     // `output` is the track's format; `input` the stream's as it starts,
     // with `resampler` between the two.
     FfmpegDecoder(const QString& path, Opened opened, StreamParameters input, StreamParameters output,
-                  Resampler resampler, std::int64_t frames, TrackTags tags)
+                  Resampler resampler, ContainerLength length, TrackTags tags)
         : format_(output.audio()),
-          total_(frames > 0 ? frames : longest(format_.rate)),
+          total_(length.frames > 0 ? length.frames : longest(format_.rate)),
+          runsOn_(length.frames > 0 && !length.exact),
           opened_(std::move(opened)),
           input_(std::move(input)),
           output_(std::move(output)),
@@ -353,7 +364,7 @@ public:
           channels_(static_cast<std::size_t>(format_.channels)),
           tags_(std::move(tags))
     {
-        if (frames <= 0)
+        if (length.frames <= 0 || !length.exact)
             count_ = std::make_unique<FrameCount>(path, format_.rate, [this](std::int64_t counted) {
                 std::lock_guard lock(lengthMutex_);
                 if (!ended_)
@@ -502,7 +513,7 @@ private:
     // Held while total_ changes: read() and the count both change it.
     std::mutex lengthMutex_;
     std::atomic<bool> ended_{false};
-    bool runsOn_ = false;  // past the container's figure, growing
+    bool runsOn_ = false;  // the figure does not end the stream: a guess, or passed
     Opened opened_;
     StreamParameters input_;  // of the frames resampler_ takes
     StreamParameters output_;
@@ -540,9 +551,12 @@ public:
         if (!plausibleFormat(input.audio()))
             throw DeviceError(messages::damaged(path, QStringLiteral("desteklenmeyen ses biçimi")));
         const int rate = input.rate;
-        const std::int64_t frames = lengthFrames(opened.format.get(), audio, rate);
-        if (frames != 0 && !plausibleLength(frames, rate))
-            throw DeviceError(messages::damaged(path, QStringLiteral("uzunluğu okunamıyor")));
+        ContainerLength length = lengthFrames(opened.format.get(), audio, rate);
+        if (length.frames != 0 && !plausibleLength(length.frames, rate)) {
+            if (length.exact)
+                throw DeviceError(messages::damaged(path, QStringLiteral("uzunluğu okunamıyor")));
+            length = {};  // a wild guess: counted instead
+        }
 
         // The track plays in the format its stream starts with, whatever
         // later frames bring.
@@ -554,7 +568,7 @@ public:
         TrackTags tags{tag(opened.format.get(), audio, "title"), tag(opened.format.get(), audio, "artist"),
                        tag(opened.format.get(), audio, "album")};
         auto decoder = std::make_unique<FfmpegDecoder>(path, std::move(opened), std::move(input), std::move(output),
-                                                       std::move(resampler), frames, std::move(tags));
+                                                       std::move(resampler), length, std::move(tags));
         if (!decoder->decodeFirstFrame())
             throw DeviceError(messages::damaged(path, QStringLiteral("ses verisi okunamıyor")));
         return decoder;
