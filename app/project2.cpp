@@ -4,6 +4,7 @@
 #include "desktop/player_control.h"
 #include "desktop/single_instance.h"
 #include "platform/audio/system_media_devices.h"
+#include "platform/text/file_names.h"
 #include "platform/mixer/volume_devices.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/errors.h"
@@ -19,7 +20,7 @@
 #include "volume/tvolumecontrol.h"
 
 #include <QApplication>
-#include <QFileInfo>
+#include <QDir>
 #include <QIcon>
 #include <QLocale>
 #include <cmath>
@@ -144,11 +145,11 @@ private:
 
 }  // namespace
 
-QStringList commandLineFiles(const QStringList& arguments)
+QStringList commandLineFiles(const QList<QByteArray>& arguments)
 {
     QStringList files;
     for (qsizetype i = 1; i < arguments.size(); ++i)
-        files << QFileInfo(arguments[i]).absoluteFilePath();
+        files << QDir::cleanPath(QDir::current().absoluteFilePath(fileNameText(arguments[i])));
     return files;
 }
 
@@ -160,7 +161,12 @@ int Project2(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QString::fromUtf8(desktop::kAppId));
     // One player per session: a second start hands its files (or a request
     // to show the window) to the running one and ends.
-    const QStringList files = commandLineFiles(QApplication::arguments());
+    // Qt has taken its own options out of argv; what is left are file
+    // names, by their bytes.
+    QList<QByteArray> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    const QStringList files = commandLineFiles(arguments);
     const desktop::Start start = desktop::claimOrHandOver(files);
     if (start == desktop::Start::HandedOver)
         return 0;

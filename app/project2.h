@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QStringList>
 
 // The program entry: sets up the application, creates the three windows,
@@ -11,6 +13,7 @@
 int Project2(int argc, char** argv);
 
 // The files of the command line (Qt's own options already taken out), made
-// absolute against the working folder, in order.
-QStringList commandLineFiles(const QStringList& arguments);
+// absolute against the working folder, in order; names that are not UTF-8
+// are read as file_names.h says.
+QStringList commandLineFiles(const QList<QByteArray>& arguments);
 

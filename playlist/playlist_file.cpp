@@ -1,6 +1,8 @@
 #include "playlist/playlist_file.h"
 
 #include "platform/text/display_path.h"
+#include "platform/text/file_names.h"
+#include "platform/text/legacy_text.h"
 #include "platform/toolkit/errors.h"
 
 #include <QFile>
@@ -16,34 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Windows-1254 from 0x80 to 0xFF; 0 where the code page has no character.
-constexpr char16_t kWindows1254High[128] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0,      0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0,      0x0178,
-    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x00A4, 0x00A5, 0x00A6, 0x00A7, 0x00A8, 0x00A9, 0x00AA, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF,
-    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7, 0x00B8, 0x00B9, 0x00BA, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF,
-    0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C6, 0x00C7, 0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF,
-    0x011E, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x00D7, 0x00D8, 0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x0130, 0x015E, 0x00DF,
-    0x00E0, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5, 0x00E6, 0x00E7, 0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00ED, 0x00EE, 0x00EF,
-    0x011F, 0x00F1, 0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x00F7, 0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x0131, 0x015F, 0x00FF,
-};
-
-QString fromWindows1254(QByteArrayView line)
-{
-    QString text;
-    text.reserve(line.size());
-    for (const char byte : line) {
-        const auto b = static_cast<unsigned char>(byte);
-        if (b < 0x80)
-            text += QChar(b);
-        else if (const char16_t c = kWindows1254High[b - 0x80])
-            text += QChar(c);
-        else
-            text += QChar(QChar::ReplacementCharacter);
-    }
-    return text;
-}
 
 bool isAscii(QByteArrayView line)
 {
@@ -203,7 +177,7 @@ void writePlaylistFile(const QString& path, const QByteArray& bytes)
     Q_UNUSED(ignoringFileSizeSignal);
 
     int error = 0;
-    const QByteArray target = resolveLinks(QFile::encodeName(path), error);
+    const QByteArray target = resolveLinks(diskName(path), error);
     if (target.isEmpty())
         cannotCreate(path, error);
     struct stat existing {};
@@ -253,7 +227,7 @@ void writePlaylistFile(const QString& path, const QByteArray& bytes)
 
 QByteArray readPlaylistFile(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = diskName(path);
     // Checked before opening, so a pipe or a device never blocks the window.
     struct stat info {};
     if (::stat(name.constData(), &info) != 0)

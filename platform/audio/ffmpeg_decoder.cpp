@@ -1,8 +1,10 @@
 #include "platform/audio/ffmpeg_decoder.h"
 
 #include "platform/audio/device_messages.h"
+#include "platform/text/file_names.h"
 
-#include <QFile>
+#include <fcntl.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -160,13 +162,16 @@ QString errorText(int error)
 // file that then fails to open is a damaged one of a known kind.
 bool knownContainer(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray name = diskName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    QByteArray head = file.read(1 << 16);
-    const int size = static_cast<int>(head.size());
+    QByteArray head(1 << 16, '\0');
+    const ssize_t read = ::read(fd, head.data(), static_cast<std::size_t>(head.size()));
+    ::close(fd);
+    const int size = static_cast<int>(std::max<ssize_t>(read, 0));
+    head.resize(size);
     head.append(QByteArray(AVPROBE_PADDING_SIZE, '\0'));
-    const QByteArray name = QFile::encodeName(path);
     AVProbeData probe{name.constData(), reinterpret_cast<unsigned char*>(head.data()), size, nullptr};
     // As sure as FFmpeg must be to open a file by its content.
     int score = AVPROBE_SCORE_RETRY;
@@ -227,7 +232,7 @@ Opened openAudio(const QString& path, const AVIOInterruptCB* interrupt = nullptr
         throw DeviceError(messages::damaged(path, QStringLiteral("bellek yetmedi")));
     if (interrupt)
         opened->interrupt_callback = *interrupt;
-    const QByteArray url = "file:" + QFile::encodeName(path);
+    const QByteArray url = "file:" + diskName(path);
     const int openResult = avformat_open_input(&opened, url.constData(), nullptr, &options);
     av_dict_free(&options);
     if (openResult < 0) {

@@ -9,6 +9,7 @@
 #include "platform/audio/output.h"
 #include "platform/audio/pulse_output.h"
 #include "platform/audio/sndfile_decoder.h"
+#include "platform/text/file_names.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,7 +34,7 @@ constexpr qint64 kMaxMidiBytes = 64 * 1024 * 1024;
 void checkRegularFile(const QString& path)
 {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(diskName(path).constData(), &info) != 0)
         throw DeviceError(messages::systemError(path, errno));
     if (!S_ISREG(info.st_mode))
         throw DeviceError(messages::notARegularFile(path));
@@ -41,7 +42,7 @@ void checkRegularFile(const QString& path)
 
 QByteArray readBytes(const QString& path, qint64 limit)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(diskName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw DeviceError(messages::systemError(path, errno));
     QFile file;

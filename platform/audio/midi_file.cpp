@@ -1,7 +1,7 @@
 #include "platform/audio/midi_file.h"
 
 #include "platform/audio/decoder.h"
-#include "platform/text/tag_text.h"
+#include "platform/text/legacy_text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -296,7 +296,7 @@ QString songName(const TrackBytes& first)
     Event event;
     while (cursor.next(event) && event.tick == 0)
         if (event.status == 0xFF && event.metaType == 0x03)
-            return tagText(QByteArrayView(event.data, event.size));
+            return legacyTagText(QByteArrayView(event.data, event.size));
     return {};
 }
 

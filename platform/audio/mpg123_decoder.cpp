@@ -1,12 +1,14 @@
 #include "platform/audio/mpg123_decoder.h"
 
 #include "platform/audio/device_messages.h"
+#include "platform/text/file_names.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <mpg123.h>
+#include <sys/stat.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -54,14 +56,24 @@ int mpegFrameLength(const unsigned char* p)
     return 144 * bitrate / rate + padding;
 }
 
+qint64 fileSize(const QString& path)
+{
+    struct stat info {};
+    return ::stat(diskName(path).constData(), &info) == 0 ? info.st_size : 0;
+}
+
 // Whether the first MPEG frame (after an ID3v2 tag) carries a Xing, Info
 // or VBRI header, which gives the file's exact frame count: then the length
 // needs no scan.
 bool hasLengthHeader(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    std::FILE* stream = std::fopen(diskName(path).constData(), "rbe");
+    if (!stream || !file.open(stream, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (stream)
+            std::fclose(stream);
         return false;
+    }
     QByteArray head = file.read(10);
     qint64 at = 0;
     if (head.size() == 10 && head.startsWith("ID3")) {
@@ -119,7 +131,7 @@ Handle newHandle()
 class LengthScan {
 public:
     LengthScan(const QString& path, std::function<void(std::int64_t)> found)
-        : path_(QFile::encodeName(path)), found_(std::move(found)), thread_([this] { run(); })
+        : path_(diskName(path)), found_(std::move(found)), thread_([this] { run(); })
     {
     }
     ~LengthScan()
@@ -261,7 +273,7 @@ std::unique_ptr<Decoder> openMpg123Decoder(const QString& path)
     if (!handle)
         throw DeviceError(messages::damaged(path, QStringLiteral("MP3 çözücü başlatılamadı")));
     auto fail = [&](const QString& cause) { throw DeviceError(messages::damaged(path, cause)); };
-    if (mpg123_open(handle.get(), QFile::encodeName(path).constData()) != MPG123_OK)
+    if (mpg123_open(handle.get(), diskName(path).constData()) != MPG123_OK)
         fail(QString::fromUtf8(mpg123_strerror(handle.get())));
     long rate = 0;
     int channels = 0;
@@ -276,7 +288,7 @@ std::unique_ptr<Decoder> openMpg123Decoder(const QString& path)
     // in a moment; a large one without a header plays on the estimate while
     // its frames are counted in the background.
     const bool header = hasLengthHeader(path);
-    const bool scanNow = !header && QFileInfo(path).size() <= kScanAtOnceBytes;
+    const bool scanNow = !header && fileSize(path) <= kScanAtOnceBytes;
     if (scanNow && mpg123_scan(handle.get()) != MPG123_OK)
         fail(QString::fromUtf8(mpg123_strerror(handle.get())));
     const off_t frames = mpg123_length(handle.get());

@@ -1,7 +1,8 @@
 #include "platform/audio/sndfile_decoder.h"
 
 #include "platform/audio/device_messages.h"
-#include "platform/text/tag_text.h"
+#include "platform/text/file_names.h"
+#include "platform/text/legacy_text.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -23,7 +24,7 @@ using File = std::unique_ptr<SNDFILE, FileCloser>;
 QString tagField(SNDFILE* file, int field)
 {
     const char* text = sf_get_string(file, field);
-    return text ? tagText(text) : QString();
+    return text ? legacyTagText(text) : QString();
 }
 
 class SndfileDecoder : public ExactLengthDecoder {
@@ -65,7 +66,7 @@ bool looksLikeSndfile(const QByteArray& head)
 std::unique_ptr<Decoder> openSndfileDecoder(const QString& path)
 {
     SF_INFO info{};
-    File file(sf_open(QFile::encodeName(path).constData(), SFM_READ, &info));
+    File file(sf_open(diskName(path).constData(), SFM_READ, &info));
     if (!file)
         throw DeviceError(messages::damaged(path, QString::fromUtf8(sf_strerror(nullptr))));
     if (info.frames <= 0 || info.samplerate <= 0 || info.channels <= 0)

@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "platform/text/file_names.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/errors.h"
 #include "platform/toolkit/focus_dots.h"
@@ -208,13 +209,19 @@ QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex
 
 QStringList droppedFiles(const QMimeData* data)
 {
+    // The addresses' own bytes: a file name that is not UTF-8 keeps its
+    // bytes, which QUrl would turn into replacement characters.
     QStringList paths;
-    if (!data || !data->hasUrls())
+    if (!data || !data->hasFormat(QStringLiteral("text/uri-list")))
         return paths;
-    for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile())
+    for (const QByteArray& line : data->data(QStringLiteral("text/uri-list")).split('\n')) {
+        const QByteArray uri = line.trimmed();
+        if (uri.isEmpty() || uri.startsWith('#'))
+            continue;
+        const std::optional<QString> path = localFileFromUri(uri);
+        if (!path)
             return {};
-        paths << url.toLocalFile();
+        paths << *path;
     }
     return paths;
 }

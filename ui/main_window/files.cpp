@@ -1,12 +1,18 @@
-// Files handed to the player from outside: its command line and drops on
-// the playlist.
+// Files handed to the player from outside: its command line, a second
+// start, the media-player service and drops on the playlist. A folder
+// becomes the playable files under it, another player's list its entries,
+// a ".ml" list replaces the playlist.
 
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/tspeedbutton.h"
+#include "playlist/folder_scan.h"
+#include "playlist/foreign_playlists.h"
 #include "ui/main_window/tform1.h"
 
 #include <QFileInfo>
+
+#include <exception>
 
 namespace {
 
@@ -15,24 +21,72 @@ bool isPlaylistFile(const QString& path)
     return QFileInfo(path).suffix().compare(QLatin1String("ml"), Qt::CaseInsensitive) == 0;
 }
 
+// What one path handed over becomes: a ".ml" list to open, or entries to
+// add, or the error that reading it raised.
+struct Handed {
+    QString path;
+    bool playlistFile = false;
+    QStringList entries;
+    std::exception_ptr error;
+};
+
+// Reads folders and other players' lists; runs aside, as a folder on a
+// network share may take long.
+QList<Handed> readHanded(const QStringList& paths)
+{
+    QList<Handed> handed;
+    for (const QString& path : paths) {
+        Handed& h = handed.emplace_back(Handed{path, isPlaylistFile(path), {}, nullptr});
+        try {
+            // A ".ml" list is opened on the window's thread, as the open
+            // button opens it.
+            if (h.playlistFile)
+                continue;
+            if (isFolder(path))
+                h.entries = playableFilesUnder(path);
+            else if (isForeignPlaylist(path))
+                h.entries = readForeignPlaylist(path);
+            else
+                h.entries = {path};
+        } catch (...) {
+            h.error = std::current_exception();
+        }
+    }
+    return handed;
+}
+
 }  // namespace
 
 void TForm1::OpenFiles(const QStringList& paths, bool play)
 {
+    QList<Handed> handed;
+    Application->RunAside([&] { handed = readHanded(paths); });
     // The index of the first entry added that is still in the list.
     int first = -1;
-    for (const QString& path : paths) {
-        // Each file on its own: one that fails shows its box once, and the
+    for (const Handed& h : handed) {
+        // Each path on its own: one that fails shows its box once, and the
         // others still come.
         Application->HandleEvent([&] {
-            if (isPlaylistFile(path)) {
-                loadPlaylistFile(path);
+            if (h.error)
+                std::rethrow_exception(h.error);
+            if (h.playlistFile) {
+                loadPlaylistFile(h.path);
                 first = ListBox1->Items().Count() > 0 ? 0 : -1;  // what came before is gone
                 return;
             }
-            ListBox1->Items().Append(path);
-            if (first < 0)
-                first = ListBox1->Items().Count() - 1;
+            TListItems& items = ListBox1->Items();
+            items.BeginUpdate();
+            try {
+                for (const QString& entry : h.entries) {
+                    items.Append(entry);
+                    if (first < 0)
+                        first = items.Count() - 1;
+                }
+            } catch (...) {
+                items.EndUpdate();
+                throw;
+            }
+            items.EndUpdate();
         });
     }
     if (!play || first < 0)

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The playable files under a folder, as a folder handed to the player
+// becomes its entries: each folder's files in natural order ("2" before
+// "10") before its sub-folders, in the same order, and so on down. Hidden
+// files and folders (a name starting with ".") and folders that cannot be
+// read are skipped; a folder reached again through a symbolic link is not
+// read twice. A file is taken by its name's extension; none is opened.
+// Names that are not UTF-8 are read as legacy_text.h says.
+QStringList playableFilesUnder(const QString& folder);
+
+// Whether `path` names a folder (through symbolic links).
+bool isFolder(const QString& path);
