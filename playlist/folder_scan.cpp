@@ -3,8 +3,6 @@
 #include "platform/audio/playable_types.h"
 #include "platform/text/file_names.h"
 
-#include <QCollator>
-
 #include <algorithm>
 #include <dirent.h>
 #include <set>
@@ -44,12 +42,50 @@ Entries readFolder(const QByteArray& diskPath, const QString& path)
     return entries;
 }
 
+// "Parça 2" before "Parça 10": runs of digits compare by their value,
+// the rest without regard to case.
+bool naturalLess(const QString& a, const QString& b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i;
+            qsizetype ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            QStringView x = QStringView(a).sliced(i, ei - i);
+            QStringView y = QStringView(b).sliced(j, ej - j);
+            while (x.size() > 1 && x.front() == u'0')
+                x = x.sliced(1);
+            while (y.size() > 1 && y.front() == u'0')
+                y = y.sliced(1);
+            if (x.size() != y.size())
+                return x.size() < y.size();
+            if (const int c = x.compare(y); c != 0)
+                return c < 0;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const QChar x = a[i].toCaseFolded();
+        const QChar y = b[j].toCaseFolded();
+        if (x != y)
+            return x < y;
+        ++i;
+        ++j;
+    }
+    if ((a.size() - i) != (b.size() - j))
+        return a.size() - i < b.size() - j;
+    return a < b;  // the same but for case or leading zeros: one order still
+}
+
 class FolderScan {
 public:
     QStringList run(const QString& folder)
     {
-        collator_.setNumericMode(true);
-        collator_.setCaseSensitivity(Qt::CaseInsensitive);
         QString root = folder;
         while (root.size() > 1 && root.endsWith(u'/'))
             root.chop(1);
@@ -65,15 +101,13 @@ private:
         if (::stat(diskPath.constData(), &info) != 0 || !seen_.insert({info.st_dev, info.st_ino}).second)
             return;
         Entries entries = readFolder(diskPath, path);
-        const auto natural = [this](const QString& a, const QString& b) { return collator_.compare(a, b) < 0; };
-        std::sort(entries.files.begin(), entries.files.end(), natural);
-        std::sort(entries.folders.begin(), entries.folders.end(), natural);
+        std::sort(entries.files.begin(), entries.files.end(), naturalLess);
+        std::sort(entries.folders.begin(), entries.folders.end(), naturalLess);
         found_ += entries.files;
         for (const QString& sub : std::as_const(entries.folders))
             visit(sub);
     }
 
-    QCollator collator_;
     std::set<std::pair<dev_t, ino_t>> seen_;
     QStringList found_;
 };
