@@ -49,7 +49,7 @@ public:
         if (request.icon == MessageBoxRequest::Icon::Stop)
             std::fprintf(stderr, "error: %s\n", qPrintable(request.text));
     }
-    std::optional<QString> runFileDialog(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<FileDialogAnswer> runFileDialog(const FileDialogRequest&) override { return std::nullopt; }
 };
 
 double cpuSeconds()

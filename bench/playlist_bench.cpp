@@ -29,7 +29,7 @@ public:
         if (request.icon == MessageBoxRequest::Icon::Stop)
             std::fprintf(stderr, "error: %s\n", qPrintable(request.text));
     }
-    std::optional<QString> runFileDialog(const FileDialogRequest&) override { return answer; }
+    std::optional<FileDialogAnswer> runFileDialog(const FileDialogRequest&) override { return FileDialogAnswer{answer}; }
 };
 
 class NoDevices : public audio::MediaDeviceFactory {

@@ -6,13 +6,15 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include <algorithm>
+
 void QtModalHost::showMessageBox(const MessageBoxRequest& request)
 {
     TMessageBox box(request.caption, request.text, request.icon == MessageBoxRequest::Icon::Stop);
     box.exec();
 }
 
-std::optional<QString> QtModalHost::runFileDialog(const FileDialogRequest& request)
+std::optional<FileDialogAnswer> QtModalHost::runFileDialog(const FileDialogRequest& request)
 {
     QFileDialog dialog;
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -24,8 +26,8 @@ std::optional<QString> QtModalHost::runFileDialog(const FileDialogRequest& reque
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
     }
-    if (!request.filter.isEmpty())
-        dialog.setNameFilter(qtNameFilter(request.filter));
+    const QStringList filters = qtNameFilter(request.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    dialog.setNameFilters(filters);
     if (!request.initialFileName.isEmpty())
         dialog.selectFile(request.initialFileName);
     fitFileDialogColumns(dialog);
@@ -34,7 +36,7 @@ std::optional<QString> QtModalHost::runFileDialog(const FileDialogRequest& reque
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return std::nullopt;
-    return chosen.first();
+    return FileDialogAnswer{chosen.first(), std::max(1, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1)};
 }
 
 QString qtNameFilter(const QString& filter)

@@ -21,6 +21,12 @@ struct FileDialogRequest {
     QString initialFileName;
 };
 
+// The confirmed choice of a file dialog.
+struct FileDialogAnswer {
+    QString fileName;
+    int filterIndex = 1;  // the filter shown when confirmed, from 1
+};
+
 // The one seam through which the program shows modal boxes. Each call runs a
 // nested event loop and returns when the user has answered; timers go on
 // ticking meanwhile. The shipped program always uses QtModalHost; tests put a
@@ -30,14 +36,14 @@ public:
     virtual ~ModalHost() = default;
     virtual void showMessageBox(const MessageBoxRequest& request) = 0;
     // The chosen full path, or nothing when the user cancelled.
-    virtual std::optional<QString> runFileDialog(const FileDialogRequest& request) = 0;
+    virtual std::optional<FileDialogAnswer> runFileDialog(const FileDialogRequest& request) = 0;
 };
 
 // Real message boxes and file dialogs on Qt widgets.
 class QtModalHost : public ModalHost {
 public:
     void showMessageBox(const MessageBoxRequest& request) override;
-    std::optional<QString> runFileDialog(const FileDialogRequest& request) override;
+    std::optional<FileDialogAnswer> runFileDialog(const FileDialogRequest& request) override;
 };
 
 // Turns a toolkit filter ("Name|*.a;*.b") into Qt's form ("Name (*.a *.b)").

@@ -11,9 +11,10 @@ bool TFileDialog::Execute()
     request.kind = kind_ == Kind::Save ? FileDialogRequest::Kind::Save : FileDialogRequest::Kind::Open;
     request.filter = filter_;
     request.initialFileName = fileName_;
-    const std::optional<QString> chosen = Application->Modal().runFileDialog(request);
+    const std::optional<FileDialogAnswer> chosen = Application->Modal().runFileDialog(request);
     if (!chosen)
         return false;
-    fileName_ = *chosen;
+    fileName_ = chosen->fileName;
+    filterIndex_ = chosen->filterIndex;
     return true;
 }

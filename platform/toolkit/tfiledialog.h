@@ -12,6 +12,8 @@ public:
     const QString& Filter() const { return filter_; }
     void SetFilter(const QString& filter) { filter_ = filter; }
     const QString& FileName() const { return fileName_; }
+    // The filter entry shown when the choice was confirmed, from 1.
+    int FilterIndex() const { return filterIndex_; }
     void SetFileName(const QString& name) { fileName_ = name; }
 
     bool Execute();
@@ -24,6 +26,7 @@ private:
     Kind kind_;
     QString filter_;
     QString fileName_;
+    int filterIndex_ = 1;
 };
 
 class TOpenDialog : public TFileDialog {

@@ -50,8 +50,11 @@ private slots:
         }
         QCOMPARE(fixture.entries(), after);
         QCOMPARE(fixture.form().ListBox1->ItemIndex(), selected);
-        QCOMPARE(fixture.boxes().fileDialogs.first().filter,
-                 QString("Tüm Müzik Parçaları|*.mp3;*.wav;*.rmi;*.midi"));
+        // The designed entry first; then every type played.
+        const QStringList filter = fixture.boxes().fileDialogs.first().filter.split(u'|');
+        QCOMPARE(filter.mid(0, 3), (QStringList{"Tüm Müzik Parçaları", "*.mp3;*.wav;*.rmi;*.midi", "Çalınabilen Tüm Türler"}));
+        for (const char* type : {"*.mid", "*.m4a", "*.flac", "*.ogg", "*.opus", "*.wma", "*.wv"})
+            QVERIFY2(filter[3].split(u';').contains(type), type);
         QVERIFY(fixture.boxes().errors().isEmpty());
     }
 

@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(contents(name + ".ml"), QByteArray("/m/Şarkı.mp3\r\n/m/b.wav\r\n"));
         QVERIFY(!QFile::exists(name));
         QCOMPARE(fixture.boxes().fileDialogs[1].initialFileName, name);
-        QCOMPARE(fixture.boxes().fileDialogs[1].filter, QString());
+        QCOMPARE(fixture.boxes().fileDialogs[1].filter, QString("Müzik Listesi|*.ml|M3U8 Müzik Listesi|*.m3u8"));
         QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), QStringList{"liste.ml.ml"});
 
         form.ListBox1->Items().Clear();
@@ -124,7 +124,28 @@ private slots:
         fixture.click(form.SpeedButton14);
         QCOMPARE(fixture.entries(), entries);
         QCOMPARE(form.ListBox1->ItemIndex(), 0);
-        QCOMPARE(fixture.boxes().fileDialogs.last().filter, QString("Müzik Listesi|*.ml"));
+        QCOMPARE(fixture.boxes().fileDialogs.last().filter,
+                 QString("Müzik Listesi|*.ml|Diğer Oynatıcıların Listeleri|*.m3u;*.m3u8;*.pls;*.xspf"));
+        QVERIFY(fixture.boxes().errors().isEmpty());
+    }
+
+    // The second entries: an M3U8 saved for other players opens again, as
+    // another player's list, in place of the list.
+    void saveAndOpenM3u8()
+    {
+        FormFixture fixture;
+        TForm1& form = fixture.form();
+        const QStringList entries{"/m/Şarkı.mp3", "/m/b.wav"};
+        fixture.addEntries(entries);
+        fixture.boxes().queueFileAnswer(dir_.path() + "/diğer", 2);
+        fixture.click(form.SpeedButton13);
+        QCOMPARE(contents(dir_.path() + "/diğer.m3u8"), QByteArray("#EXTM3U\n/m/Şarkı.mp3\n/m/b.wav\n"));
+        form.ListBox1->Items().Clear();
+        fixture.addEntries({"other"});
+        fixture.boxes().queueFileAnswer(dir_.path() + "/diğer.m3u8", 2);
+        fixture.click(form.SpeedButton14);
+        QCOMPARE(fixture.entries(), entries);
+        QCOMPARE(form.ListBox1->ItemIndex(), 0);
         QVERIFY(fixture.boxes().errors().isEmpty());
     }
 

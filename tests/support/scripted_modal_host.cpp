@@ -11,15 +11,15 @@ void ScriptedModalHost::showMessageBox(const MessageBoxRequest& request)
     runNestedLoop();
 }
 
-std::optional<QString> ScriptedModalHost::runFileDialog(const FileDialogRequest& request)
+std::optional<FileDialogAnswer> ScriptedModalHost::runFileDialog(const FileDialogRequest& request)
 {
     fileDialogs.append(request);
     runNestedLoop();
     if (fileAnswers_.empty())
         return std::nullopt;
-    const QString answer = fileAnswers_.front();
+    const FileDialogAnswer answer = fileAnswers_.front();
     fileAnswers_.pop_front();
-    if (answer.isEmpty())
+    if (answer.fileName.isEmpty())
         return std::nullopt;
     return answer;
 }

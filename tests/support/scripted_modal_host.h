@@ -15,11 +15,11 @@
 class ScriptedModalHost : public ModalHost {
 public:
     void showMessageBox(const MessageBoxRequest& request) override;
-    std::optional<QString> runFileDialog(const FileDialogRequest& request) override;
+    std::optional<FileDialogAnswer> runFileDialog(const FileDialogRequest& request) override;
 
     // Answers for the next file dialogs, in order: a path, or an empty text
     // for a cancel. With none left the dialog is cancelled.
-    void queueFileAnswer(const QString& answer) { fileAnswers_.push_back(answer); }
+    void queueFileAnswer(const QString& answer, int filterIndex = 1) { fileAnswers_.push_back({answer, filterIndex}); }
 
     int dwell = 0;
     // Called when a message box opens, before it is answered.
@@ -33,5 +33,5 @@ public:
 private:
     void runNestedLoop() const;
 
-    std::deque<QString> fileAnswers_;
+    std::deque<FileDialogAnswer> fileAnswers_;
 };

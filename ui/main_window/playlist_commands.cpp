@@ -6,6 +6,7 @@
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/tfiledialog.h"
 #include "platform/toolkit/tlistbox.h"
+#include "playlist/foreign_playlists.h"
 #include "playlist/playlist_file.h"
 #include "ui/main_window/tform1.h"
 
@@ -37,6 +38,14 @@ void TForm1::SpeedButton13Click(QObject*)
     entries.reserve(items.Count());
     for (int i = 0; i < items.Count(); ++i)
         entries << items.Get(i);
+    // The second filter entry saves an M3U8 list for other players.
+    if (SaveDialog1->FilterIndex() == 2) {
+        QString path = SaveDialog1->FileName();
+        if (!path.endsWith(QLatin1String(".m3u8"), Qt::CaseInsensitive))
+            path += QStringLiteral(".m3u8");
+        writePlaylistFile(path, encodeM3u8(entries));
+        return;
+    }
     writePlaylistFile(SaveDialog1->FileName() + QStringLiteral(".ml"), encodePlaylist(entries));
 }
 
@@ -44,12 +53,23 @@ void TForm1::SpeedButton14Click(QObject*)
 {
     if (!OpenDialog2->Execute())
         return;
+    // Another player's list replaces the playlist as a ".ml" list does.
+    if (isForeignPlaylist(OpenDialog2->FileName())) {
+        QStringList entries;
+        Application->RunAside([&] { entries = readForeignPlaylist(OpenDialog2->FileName()); });
+        replaceEntries(entries);
+        return;
+    }
     loadPlaylistFile(OpenDialog2->FileName());
 }
 
 void TForm1::loadPlaylistFile(const QString& path)
 {
-    const QStringList entries = decodePlaylist(readPlaylistFile(path));
+    replaceEntries(decodePlaylist(readPlaylistFile(path)));
+}
+
+void TForm1::replaceEntries(const QStringList& entries)
+{
     TListItems& items = ListBox1->Items();
     items.BeginUpdate();
     try {

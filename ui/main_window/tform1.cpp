@@ -2,6 +2,7 @@
 
 #include "ui/main_window/unit1.h"
 #include "platform/audio/media_device.h"
+#include "platform/audio/playable_types.h"
 #include "platform/mixer/volume_devices.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/tfiledialog.h"
@@ -270,10 +271,18 @@ void TForm1::createControls(std::unique_ptr<audio::MediaDeviceFactory> mediaDevi
     Timer2 = new TTimer(this);
 
     OpenDialog1 = new TOpenDialog(this);
-    OpenDialog1->SetFilter(QStringLiteral("Tüm Müzik Parçaları|*.mp3;*.wav;*.rmi;*.midi"));
+    // After the designed entries, the rest of what the player takes: every
+    // type it plays, other players' lists, and M3U8 for saving.
+    QStringList playable;
+    for (const QString& suffix : audio::playableSuffixes())
+        playable << QStringLiteral("*.") + suffix;
+    OpenDialog1->SetFilter(QStringLiteral("Tüm Müzik Parçaları|*.mp3;*.wav;*.rmi;*.midi|Çalınabilen Tüm Türler|") +
+                           playable.join(u';'));
     SaveDialog1 = new TSaveDialog(this);
+    SaveDialog1->SetFilter(QStringLiteral("Müzik Listesi|*.ml|M3U8 Müzik Listesi|*.m3u8"));
     OpenDialog2 = new TOpenDialog(this);
-    OpenDialog2->SetFilter(QStringLiteral("Müzik Listesi|*.ml"));
+    OpenDialog2->SetFilter(
+        QStringLiteral("Müzik Listesi|*.ml|Diğer Oynatıcıların Listeleri|*.m3u;*.m3u8;*.pls;*.xspf"));
 
     // The layout's binding, resolved once every component exists.
     VolumeControl1->SetWaveTrackBar(TrackBar3);

@@ -150,6 +150,7 @@ private:
     // Replaces the playlist with a playlist file's entries; the open
     // button's steps after its dialog.
     void loadPlaylistFile(const QString& path);
+    void replaceEntries(const QStringList& entries);
 
     TimeSettings regionalTime_;
     Startup startup_;

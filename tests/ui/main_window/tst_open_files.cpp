@@ -33,6 +33,17 @@ private slots:
         QTest::newRow("a playlist file, then audio")
             << QStringList{"/m/b.mp3", list, "/m/c.mid"} << QStringList{"/n/x.mp3", "/n/y.mp3", "/m/c.mid"}
             << "/n/x.mp3";
+        // A folder becomes its playable files, another player's list its
+        // entries, added as files are.
+        const QString album = dir_.path() + "/albüm";
+        QDir().mkpath(album + "/CD2");
+        for (const char* name : {"10.mp3", "2.mp3", "kapak.jpg", ".gizli.mp3", "CD2/1.flac"})
+            fixtures::writeFile(album, name, "x");
+        const QString m3u = fixtures::writeFile(dir_.path(), "liste.m3u", "#EXTM3U\r\n#EXTINF:1,X\r\nalbüm/2.mp3\r\n");
+        QTest::newRow("a folder and a list")
+            << QStringList{album, m3u}
+            << QStringList{"/m/a.mp3", album + "/2.mp3", album + "/10.mp3", album + "/CD2/1.flac", album + "/2.mp3"}
+            << album + "/2.mp3";
     }
     void openAppendsAndPlaysTheFirstAdded()
     {
@@ -72,6 +83,10 @@ private slots:
         files.setUrls({QUrl::fromLocalFile("/m/a.mp3"), QUrl::fromLocalFile("/m/b.wav")});
         fixture.form().ListBox1->OnDropFiles(droppedFiles(&files));
         QCOMPARE(fixture.entries(), (QStringList{"/m/a.mp3", "/m/b.wav"}));
+        // A name that is not UTF-8 keeps its bytes in the address.
+        QMimeData legacy;
+        legacy.setData("text/uri-list", "file:///m/Bar%FD%FE.mp3\r\n");
+        QCOMPARE(droppedFiles(&legacy), QStringList{QString::fromUtf8("/m/Barış.mp3")});
         QVERIFY(fixture.media().log.isEmpty());
 
         QMimeData mixed;
