@@ -68,9 +68,17 @@ public:
                                                                          : desktop::Playback::Playing;
         }
         state.volume = Form1->VolumeControl1->WaveVolume() / 255.0;
-        // The transport buttons are enabled while the playlist has entries,
-        // and take no clicks while a box (an error, a file dialog) is up.
-        state.transportEnabled = Form1->ListBox1->Items().Count() > 0 && !QApplication::activeModalWidget();
+        const bool listButtons = Form1->ListButtonsEnabled();
+        const bool soundButtons = Form1->SoundButtonsEnabled();
+        const bool sounding = state.playback != desktop::Playback::Stopped;
+        state.canPlay = listButtons || (soundButtons && state.playback == desktop::Playback::Paused);
+        state.canPause = soundButtons && sounding;
+        state.canStop = soundButtons;
+        // Previous and Next step from the entry the last tick saw, and do
+        // nothing past either end.
+        const int entries = Form1->ListBox1->Items().Count();
+        state.canGoNext = listButtons && SelIndex < entries - 1;
+        state.canGoPrevious = listButtons && SelIndex > 0;
         shown_ = state;
         return state;
     }

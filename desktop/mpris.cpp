@@ -3,6 +3,7 @@
 #include "desktop/app_info.h"
 #include "desktop/player_control.h"
 #include "desktop/single_instance.h"
+#include "platform/text/file_names.h"
 #include "platform/text/track_title.h"
 
 #include <QDBusAbstractAdaptor>
@@ -10,7 +11,6 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +57,8 @@ QVariantMap mprisMetadata(const PlayerState& state, int trackNumber)
                  QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")))}};
     QVariantMap metadata{
         {QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId(trackNumber))},
-        {QStringLiteral("xesam:url"), QString::fromUtf8(QUrl::fromLocalFile(state.file).toEncoded())},
+        // The file's real bytes, which need not be UTF-8.
+        {QStringLiteral("xesam:url"), QStringLiteral("file://") + QString::fromLatin1(diskName(state.file).toPercentEncoding("/"))},
         {QStringLiteral("xesam:title"), trackTitle(state.title, state.file)},
         {QStringLiteral("mpris:length"), qlonglong(state.lengthMs * 1000)},
     };
@@ -116,10 +117,10 @@ class PlayerInterface : public QDBusAbstractAdaptor {
     Q_PROPERTY(QVariantMap Metadata READ metadata)
     Q_PROPERTY(double Volume READ volume WRITE setVolume)
     Q_PROPERTY(qlonglong Position READ position)
-    Q_PROPERTY(bool CanGoNext READ transportEnabled)
-    Q_PROPERTY(bool CanGoPrevious READ transportEnabled)
-    Q_PROPERTY(bool CanPlay READ transportEnabled)
-    Q_PROPERTY(bool CanPause READ transportEnabled)
+    Q_PROPERTY(bool CanGoNext READ canGoNext)
+    Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
+    Q_PROPERTY(bool CanPlay READ canPlay)
+    Q_PROPERTY(bool CanPause READ canPause)
     Q_PROPERTY(bool CanSeek READ canSeek)
     Q_PROPERTY(bool CanControl READ canControl)
 
@@ -148,7 +149,10 @@ public:
         announceChanges();
     }
     qlonglong position() const { return control_.state().positionMs * 1000; }
-    bool transportEnabled() const { return control_.state().transportEnabled; }
+    bool canGoNext() const { return control_.state().canGoNext; }
+    bool canGoPrevious() const { return control_.state().canGoPrevious; }
+    bool canPlay() const { return control_.state().canPlay; }
+    bool canPause() const { return control_.state().canPause; }
     bool canSeek() const { return false; }
     bool canControl() const { return true; }
 
@@ -156,36 +160,46 @@ public slots:
     void Play()
     {
         later([this](const PlayerState& state) {
-            if (state.playback == Playback::Paused)
+            if (state.playback == Playback::Paused && state.canPause)
                 control_.click(Button::Pause);  // resumes
-            else if (state.playback == Playback::Stopped)
+            else if (state.playback == Playback::Stopped && state.canPlay)
                 control_.click(Button::Play);
         });
     }
     void Pause()
     {
         later([this](const PlayerState& state) {
-            if (state.playback == Playback::Playing)
+            if (state.playback == Playback::Playing && state.canPause)
                 control_.click(Button::Pause);
         });
     }
     void PlayPause()
     {
         later([this](const PlayerState& state) {
-            control_.click(state.playback == Playback::Stopped ? Button::Play : Button::Pause);
+            if (state.playback == Playback::Stopped ? state.canPlay : state.canPause)
+                control_.click(state.playback == Playback::Stopped ? Button::Play : Button::Pause);
         });
     }
     void Stop()
     {
-        later([this](const PlayerState&) { control_.click(Button::Stop); });
+        later([this](const PlayerState& state) {
+            if (state.canStop)
+                control_.click(Button::Stop);
+        });
     }
     void Next()
     {
-        later([this](const PlayerState&) { control_.click(Button::Next); });
+        later([this](const PlayerState& state) {
+            if (state.canGoNext)
+                control_.click(Button::Next);
+        });
     }
     void Previous()
     {
-        later([this](const PlayerState&) { control_.click(Button::Previous); });
+        later([this](const PlayerState& state) {
+            if (state.canGoPrevious)
+                control_.click(Button::Previous);
+        });
     }
     // The player does not seek.
     void Seek(qlonglong Offset) { Q_UNUSED(Offset) }
@@ -193,15 +207,14 @@ public slots:
     // A local file is added and played as a file handed to the player is.
     void OpenUri(const QString& Uri, const QDBusMessage& message)
     {
-        const QUrl url(Uri);
-        if (!url.isLocalFile()) {
+        const std::optional<QString> path = localFileFromUri(Uri.toUtf8());
+        if (!path) {
             message.setDelayedReply(true);
             QDBusConnection::sessionBus().send(message.createErrorReply(
                 QDBusError::NotSupported, QStringLiteral("Only file: addresses can be opened.")));
             return;
         }
-        const QString path = url.toLocalFile();
-        QTimer::singleShot(0, this, [this, path] {
+        QTimer::singleShot(0, this, [this, path = *path] {
             control_.openFiles({path});
             announceChanges();
         });
@@ -212,15 +225,12 @@ signals:
 
 private:
     // Runs a transport action on the next turn of the event loop, after the
-    // call has been answered, when the buttons take clicks; what changed is
+    // call has been answered, with the state then; what changed is
     // announced at once.
     void later(std::function<void(const PlayerState&)> action)
     {
         QTimer::singleShot(0, this, [this, action = std::move(action)] {
-            const PlayerState state = control_.state();
-            if (!state.transportEnabled)
-                return;
-            action(state);
+            action(control_.state());
             announceChanges();
         });
     }
@@ -241,9 +251,14 @@ private:
         }
         if (now.volume != shown_.volume)
             changed.insert(QStringLiteral("Volume"), now.volume);
-        if (now.transportEnabled != shown_.transportEnabled)
-            for (const char* name : {"CanGoNext", "CanGoPrevious", "CanPlay", "CanPause"})
-                changed.insert(QString::fromLatin1(name), now.transportEnabled);
+        const auto announce = [&changed](const char* name, bool now, bool shown) {
+            if (now != shown)
+                changed.insert(QString::fromLatin1(name), now);
+        };
+        announce("CanGoNext", now.canGoNext, shown_.canGoNext);
+        announce("CanGoPrevious", now.canGoPrevious, shown_.canGoPrevious);
+        announce("CanPlay", now.canPlay, shown_.canPlay);
+        announce("CanPause", now.canPause, shown_.canPause);
         shown_ = now;
         if (changed.isEmpty())
             return;

@@ -17,8 +17,16 @@ struct PlayerState {
     QString album;
     qint64 lengthMs = 0;
     qint64 positionMs = 0;
-    double volume = 0;              // the system volume the slider shows, 0 to 1
-    bool transportEnabled = false;  // the transport buttons take clicks now
+    double volume = 0;  // the system volume the slider shows, 0 to 1
+    // What a press of each transport button does now: whether Play starts
+    // or resumes a track, Pause pauses or resumes one, Stop stops one, and
+    // Next and Previous move to another entry. The buttons take presses
+    // while a box or a dialog is up, as the window's ticks run on.
+    bool canPlay = false;
+    bool canPause = false;
+    bool canStop = false;
+    bool canGoNext = false;
+    bool canGoPrevious = false;
 };
 
 // The transport buttons.

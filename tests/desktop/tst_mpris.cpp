@@ -47,6 +47,14 @@ public:
 
 }  // namespace
 
+// Sets what the buttons would do: "all", "none", or "sound" (only Stop and
+// Pause, as for a track sounding after the list was cleared).
+void enable(desktop::PlayerState& state, const QString& which)
+{
+    state.canPlay = state.canGoNext = state.canGoPrevious = which == "all";
+    state.canPause = state.canStop = which != "none";
+}
+
 class TstMpris : public QObject {
     Q_OBJECT
     ScriptedPlayer player_;
@@ -92,43 +100,48 @@ private slots:
     void init()
     {
         player_.now = {};
-        player_.now.transportEnabled = true;
+        enable(player_.now, "all");
         player_.now.volume = 0.6;
         player_.log.clear();
     }
 
     // Play resumes a paused track and starts a stopped player, Pause only
-    // pauses, PlayPause toggles; with an empty playlist (the buttons
-    // disabled) nothing is clicked.
+    // pauses, PlayPause toggles; a button that does nothing now is not
+    // clicked: with an empty playlist only Stop and Pause act, and only on
+    // a sounding track.
     void methodsClickTheButtons_data()
     {
         QTest::addColumn<QString>("method");
         QTest::addColumn<Playback>("playback");
-        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("enabled");
         QTest::addColumn<QStringList>("clicked");
-        QTest::newRow("Play, stopped") << "Play" << Playback::Stopped << true << QStringList{"Play"};
-        QTest::newRow("Play, paused") << "Play" << Playback::Paused << true << QStringList{"Pause"};
-        QTest::newRow("Play, playing") << "Play" << Playback::Playing << true << QStringList{};
-        QTest::newRow("Pause, playing") << "Pause" << Playback::Playing << true << QStringList{"Pause"};
-        QTest::newRow("Pause, paused") << "Pause" << Playback::Paused << true << QStringList{};
-        QTest::newRow("Pause, stopped") << "Pause" << Playback::Stopped << true << QStringList{};
-        QTest::newRow("PlayPause, stopped") << "PlayPause" << Playback::Stopped << true << QStringList{"Play"};
-        QTest::newRow("PlayPause, playing") << "PlayPause" << Playback::Playing << true << QStringList{"Pause"};
-        QTest::newRow("PlayPause, paused") << "PlayPause" << Playback::Paused << true << QStringList{"Pause"};
-        QTest::newRow("Stop") << "Stop" << Playback::Playing << true << QStringList{"Stop"};
-        QTest::newRow("Next") << "Next" << Playback::Playing << true << QStringList{"Next"};
-        QTest::newRow("Previous") << "Previous" << Playback::Stopped << true << QStringList{"Previous"};
-        QTest::newRow("Play, empty list") << "Play" << Playback::Stopped << false << QStringList{};
-        QTest::newRow("Next, empty list") << "Next" << Playback::Stopped << false << QStringList{};
+        QTest::newRow("Play, stopped") << "Play" << Playback::Stopped << "all" << QStringList{"Play"};
+        QTest::newRow("Play, paused") << "Play" << Playback::Paused << "all" << QStringList{"Pause"};
+        QTest::newRow("Play, playing") << "Play" << Playback::Playing << "all" << QStringList{};
+        QTest::newRow("Pause, playing") << "Pause" << Playback::Playing << "all" << QStringList{"Pause"};
+        QTest::newRow("Pause, paused") << "Pause" << Playback::Paused << "all" << QStringList{};
+        QTest::newRow("Pause, stopped") << "Pause" << Playback::Stopped << "all" << QStringList{};
+        QTest::newRow("PlayPause, stopped") << "PlayPause" << Playback::Stopped << "all" << QStringList{"Play"};
+        QTest::newRow("PlayPause, playing") << "PlayPause" << Playback::Playing << "all" << QStringList{"Pause"};
+        QTest::newRow("PlayPause, paused") << "PlayPause" << Playback::Paused << "all" << QStringList{"Pause"};
+        QTest::newRow("Stop") << "Stop" << Playback::Playing << "all" << QStringList{"Stop"};
+        QTest::newRow("Next") << "Next" << Playback::Playing << "all" << QStringList{"Next"};
+        QTest::newRow("Previous") << "Previous" << Playback::Stopped << "all" << QStringList{"Previous"};
+        QTest::newRow("Play, empty list") << "Play" << Playback::Stopped << "none" << QStringList{};
+        QTest::newRow("Next, empty list") << "Next" << Playback::Stopped << "none" << QStringList{};
+        QTest::newRow("Pause, empty list, playing") << "Pause" << Playback::Playing << "sound" << QStringList{"Pause"};
+        QTest::newRow("Play, empty list, paused") << "Play" << Playback::Paused << "sound" << QStringList{"Pause"};
+        QTest::newRow("Stop, empty list, playing") << "Stop" << Playback::Playing << "sound" << QStringList{"Stop"};
+        QTest::newRow("Next, empty list, playing") << "Next" << Playback::Playing << "sound" << QStringList{};
     }
     void methodsClickTheButtons()
     {
         QFETCH(QString, method);
         QFETCH(Playback, playback);
-        QFETCH(bool, enabled);
+        QFETCH(QString, enabled);
         QFETCH(QStringList, clicked);
         player_.now.playback = playback;
-        player_.now.transportEnabled = enabled;
+        enable(player_.now, enabled);
         QCOMPARE(call(kPlayer, method).type(), QDBusMessage::ReplyMessage);
         QTest::qWait(50);
         QCOMPARE(player_.log, clicked);
@@ -143,7 +156,8 @@ private slots:
         QCOMPARE(metadata().value("mpris:trackid").value<QDBusObjectPath>().path(),
                  "/org/mpris/MediaPlayer2/TrackList/NoTrack");
 
-        player_.now = {Playback::Playing, "/müzik/Bir.Şarkı.mp3", "", "", "", 1500, 700, 0.5, true};
+        player_.now = {Playback::Playing, "/müzik/Bir.Şarkı.mp3", "", "", "", 1500, 700, 0.5};
+        enable(player_.now, "all");
         QTRY_COMPARE(announced_.size(), 1);
         QVariantMap changed = announced_.takeFirst();
         QCOMPARE(changed.value("PlaybackStatus").toString(), "Playing");
@@ -178,11 +192,12 @@ private slots:
         QCOMPARE(shown.value("xesam:album").toString(), "Albüm");
         QVERIFY(shown.value("mpris:trackid").value<QDBusObjectPath>().path() != firstTrack);
 
-        player_.now.transportEnabled = false;
+        enable(player_.now, "sound");
         QTRY_COMPARE(announced_.size(), 1);
         changed = announced_.takeFirst();
         QCOMPARE(changed.value("CanGoNext"), QVariant(false));
         QCOMPARE(changed.value("CanPlay"), QVariant(false));
+        QVERIFY(!changed.contains("CanPause"));
     }
 
     // A volume outside 0 to 1 is taken as the nearest end.

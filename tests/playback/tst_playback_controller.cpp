@@ -258,6 +258,32 @@ private slots:
         for (TSpeedButton* button : transport)
             QVERIFY(!button->isEnabled());
     }
+
+    // A track that sounds after the list was cleared can still be paused,
+    // resumed and stopped; then Durdur and Bekle follow the list again.
+    void aSoundingTrackCanAlwaysBeStopped()
+    {
+        FormFixture fixture;
+        TForm1& form = fixture.form();
+        fixture.addEntries(kThree);
+        form.ListBox1->SetItemIndex(0);
+        fixture.click(form.SpeedButton1);
+        form.ListBox1->Items().Clear();
+        fixture.tick();
+        QVERIFY(!form.SpeedButton1->isEnabled());
+        QVERIFY(!form.SpeedButton8->isEnabled());
+        QVERIFY(form.SpeedButton3->isEnabled());
+        fixture.click(form.SpeedButton3);
+        fixture.tick();
+        QVERIFY(form.SpeedButton2->isEnabled());  // paused: still sounding
+        fixture.click(form.SpeedButton2);
+        QCOMPARE(PlayState, Stopped);
+        QVERIFY(!form.MediaPlayer1->DeviceOpen());
+        fixture.tick();
+        QVERIFY(!form.SpeedButton2->isEnabled());
+        QVERIFY(!form.SpeedButton3->isEnabled());
+        QVERIFY(fixture.boxes().errors().isEmpty());
+    }
 };
 
 QTEST_MAIN(TstPlaybackController)

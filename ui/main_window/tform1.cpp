@@ -163,11 +163,17 @@ TForm1::TForm1(std::unique_ptr<audio::MediaDeviceFactory> mediaDevices,
     createControls(std::move(mediaDevices), std::move(volumeDevices));
     layoutContent();
     bindHandlers();
+    // As the toolkit's CreateForm does, the window's variable names it
+    // before its creation handler runs: the desktop's services read the
+    // volume while the start-up message is up.
+    Form1 = this;
     FormCreate(this);
 }
 
 TForm1::~TForm1()
 {
+    if (Form1 == this)
+        Form1 = nullptr;
     // Windowed controls first, the last created first; then the others; then
     // the non-visual components, again the last created first.
     for (QObject* control : std::initializer_list<QObject*>{

@@ -108,6 +108,13 @@ public:
     // shows the buttons' error box once.
     void OpenFiles(const QStringList& paths, bool play);
 
+    // What the transport buttons take, as each tick enables them: Play,
+    // Previous and Next while the list has entries; Durdur and Bekle also
+    // while a track plays or is paused, whatever the list holds, so that a
+    // sounding track can always be stopped.
+    bool ListButtonsEnabled() const;
+    bool SoundButtonsEnabled() const;
+
     // Window commands.
     void SpeedButton9Click(QObject* Sender);
     void SpeedButton10Click(QObject* Sender);

@@ -80,9 +80,10 @@ void TForm1::SpeedButton8Click(QObject*)
 
 void TForm1::Timer1Timer(QObject*)
 {
-    const bool hasEntries = ListBox1->Items().Count() > 0;
-    for (TSpeedButton* button : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton5, SpeedButton8})
-        button->setEnabled(hasEntries);
+    for (TSpeedButton* button : {SpeedButton1, SpeedButton5, SpeedButton8})
+        button->setEnabled(ListButtonsEnabled());
+    for (TSpeedButton* button : {SpeedButton2, SpeedButton3})
+        button->setEnabled(SoundButtonsEnabled());
 
     writeDateTimeLine();
 
@@ -105,6 +106,16 @@ void TForm1::Timer1Timer(QObject*)
         PlayState = Stopped;
         throw;
     }
+}
+
+bool TForm1::ListButtonsEnabled() const
+{
+    return ListBox1->Items().Count() > 0;
+}
+
+bool TForm1::SoundButtonsEnabled() const
+{
+    return ListButtonsEnabled() || (PlayState == Playing && MediaPlayer1->DeviceOpen());
 }
 
 int TForm1::playingLength()
