@@ -570,8 +570,11 @@ public:
         if (!resampler)
             throw DeviceError(messages::damaged(path, QStringLiteral("desteklenmeyen ses biçimi")));
 
-        TrackTags tags{tag(opened.format.get(), audio, "title"), tag(opened.format.get(), audio, "artist"),
-                       tag(opened.format.get(), audio, "album")};
+        // For the containers TagLib does not read.
+        TrackTags tags;
+        tags.title = tag(opened.format.get(), audio, "title");
+        tags.artist = tag(opened.format.get(), audio, "artist");
+        tags.album = tag(opened.format.get(), audio, "album");
         auto decoder = std::make_unique<FfmpegDecoder>(path, std::move(opened), std::move(input), std::move(output),
                                                        std::move(resampler), length, std::move(tags));
         if (!decoder->decodeFirstFrame())

@@ -3,6 +3,7 @@
 #include "platform/audio/decoded_device.h"
 #include "platform/audio/decoder_opener.h"
 #include "platform/audio/device_messages.h"
+#include "platform/audio/file_tags.h"
 #include "platform/audio/midi_decoder.h"
 #include "platform/audio/midi_file.h"
 #include "platform/audio/mpg123_decoder.h"
@@ -79,8 +80,11 @@ Kind chooseKind(const QString& path, const QByteArray& head)
 }  // namespace
 
 FileMediaDevices::FileMediaDevices(std::unique_ptr<AudioSink> sink, QStringList soundFonts,
-                                   std::unique_ptr<DecoderOpener> others)
-    : sink_(std::move(sink)), soundFonts_(std::move(soundFonts)), others_(std::move(others))
+                                   std::unique_ptr<DecoderOpener> others, QString coverCache)
+    : sink_(std::move(sink)),
+      soundFonts_(std::move(soundFonts)),
+      others_(std::move(others)),
+      coverCache_(std::move(coverCache))
 {
 }
 
@@ -94,7 +98,8 @@ std::unique_ptr<MediaDevice> FileMediaDevices::open(const QString& path)
         throw DeviceError(messages::damaged(path, QStringLiteral("dosya boş")));
 
     std::unique_ptr<Decoder> decoder;
-    switch (chooseKind(path, head)) {
+    const Kind kind = chooseKind(path, head);
+    switch (kind) {
     case Kind::Other:
         decoder = others_->open(path);
         break;
@@ -121,7 +126,16 @@ std::unique_ptr<MediaDevice> FileMediaDevices::open(const QString& path)
     }
     }
     const int rate = decoder->format().rate;
+    // A MIDI file's name is the decoder's; other files' tags are TagLib's,
+    // and FFmpeg's for the containers TagLib does not read (Matroska, say).
     TrackTags tags = decoder->tags();
+    if (kind != Kind::Midi) {
+        const TrackTags read = readFileTags(path, coverCache_);
+        if (!read.title.isEmpty() || !read.artist.isEmpty() || !read.album.isEmpty())
+            tags = read;
+        else
+            tags.coverFile = read.coverFile;
+    }
     return std::make_unique<DecodedDevice>(sink_->open(std::move(decoder), path), rate, std::move(tags));
 }
 
@@ -144,7 +158,8 @@ std::unique_ptr<Decoder> FileMediaDevices::openOrOthers(const QString& path,
 
 std::unique_ptr<MediaDeviceFactory> createFileMediaDevices()
 {
-    return std::make_unique<FileMediaDevices>(createPulseSink(), standardSoundFontPaths(), createFfmpegModuleOpener());
+    return std::make_unique<FileMediaDevices>(createPulseSink(), standardSoundFontPaths(), createFfmpegModuleOpener(),
+                                              standardCoverCache());
 }
 
 }  // namespace audio

@@ -19,8 +19,9 @@ class DecoderOpener;
 class FileMediaDevices : public MediaDeviceFactory {
 public:
     // `soundFonts` are the places to look for a General MIDI SoundFont, in
-    // order.
-    FileMediaDevices(std::unique_ptr<AudioSink> sink, QStringList soundFonts, std::unique_ptr<DecoderOpener> others);
+    // order; `coverCache` the folder the tracks' covers are put in.
+    FileMediaDevices(std::unique_ptr<AudioSink> sink, QStringList soundFonts, std::unique_ptr<DecoderOpener> others,
+                     QString coverCache);
     ~FileMediaDevices() override;
 
     std::unique_ptr<MediaDevice> open(const QString& path) override;
@@ -31,6 +32,7 @@ private:
     std::unique_ptr<AudioSink> sink_;
     QStringList soundFonts_;
     std::unique_ptr<DecoderOpener> others_;
+    QString coverCache_;
 };
 
 // The sound server's output, the standard SoundFont places and FFmpeg's

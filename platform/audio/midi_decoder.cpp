@@ -55,7 +55,12 @@ public:
     {
     }
 
-    TrackTags tags() const override { return {title_, {}, {}}; }
+    TrackTags tags() const override
+    {
+        TrackTags tags;
+        tags.title = title_;
+        return tags;
+    }
 
 protected:
     std::size_t decode(float* out, std::size_t frames) override

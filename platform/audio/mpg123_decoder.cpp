@@ -183,42 +183,13 @@ private:
     std::thread thread_;
 };
 
-// One field of the file's ID3 tag: version 2's (UTF-8 from the library),
-// else version 1's (Latin-1, padded with spaces or zeros). Empty for none.
-template <std::size_t N>
-QString id3Field(const mpg123_string* v2, const char (&v1)[N], bool hasV1)
-{
-    if (v2 && v2->p && v2->fill > 1) {
-        const QString text = QString::fromUtf8(v2->p, qsizetype(v2->fill) - 1).trimmed();
-        if (!text.isEmpty())
-            return text;
-    }
-    if (hasV1)
-        return QString::fromLatin1(v1, qsizetype(strnlen(v1, N))).trimmed();
-    return {};
-}
-
-TrackTags id3Tags(mpg123_handle* handle)
-{
-    mpg123_id3v1* v1 = nullptr;
-    mpg123_id3v2* v2 = nullptr;
-    if (mpg123_id3(handle, &v1, &v2) != MPG123_OK)
-        return {};
-    static const mpg123_id3v1 none{};
-    const mpg123_id3v1& one = v1 ? *v1 : none;
-    return {id3Field(v2 ? v2->title : nullptr, one.title, v1),
-            id3Field(v2 ? v2->artist : nullptr, one.artist, v1),
-            id3Field(v2 ? v2->album : nullptr, one.album, v1)};
-}
-
 class Mpg123Decoder : public ExactLengthDecoder {
 public:
     Mpg123Decoder(Handle handle, AudioFormat format, std::int64_t frames)
-        : ExactLengthDecoder(format, frames), handle_(std::move(handle)), tags_(id3Tags(handle_.get()))
+        : ExactLengthDecoder(format, frames), handle_(std::move(handle))
     {
     }
 
-    TrackTags tags() const override { return tags_; }
 
     // Corrects the estimated length once the scan has counted the frames.
     void scanForLength(const QString& path)
@@ -245,7 +216,6 @@ protected:
 
 private:
     Handle handle_;
-    TrackTags tags_;
     bool ended_ = false;
     // Last: stopped before the rest goes.
     std::unique_ptr<LengthScan> scan_;

@@ -2,7 +2,6 @@
 
 #include "platform/audio/device_messages.h"
 #include "platform/text/file_names.h"
-#include "platform/text/legacy_text.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -19,25 +18,13 @@ struct FileCloser {
 };
 using File = std::unique_ptr<SNDFILE, FileCloser>;
 
-// A text field of the file's tags: Vorbis comments (FLAC, Ogg), a WAV's
-// INFO list (INAM, IART, IPRD), AIFF's name chunks.
-QString tagField(SNDFILE* file, int field)
-{
-    const char* text = sf_get_string(file, field);
-    return text ? legacyTagText(text) : QString();
-}
-
 class SndfileDecoder : public ExactLengthDecoder {
 public:
     SndfileDecoder(File file, const SF_INFO& info)
         : ExactLengthDecoder({info.samplerate, info.channels}, info.frames),
-          file_(std::move(file)),
-          tags_{tagField(file_.get(), SF_STR_TITLE), tagField(file_.get(), SF_STR_ARTIST),
-                tagField(file_.get(), SF_STR_ALBUM)}
+          file_(std::move(file))
     {
     }
-
-    TrackTags tags() const override { return tags_; }
 
 protected:
     std::size_t decode(float* out, std::size_t frames) override
@@ -48,7 +35,6 @@ protected:
 
 private:
     File file_;
-    TrackTags tags_;
 };
 
 }  // namespace

@@ -34,8 +34,9 @@ namespace {
 
 std::unique_ptr<audio::FileMediaDevices> pulseDevices()
 {
+    static const QTemporaryDir covers;
     return std::make_unique<audio::FileMediaDevices>(audio::createPulseSink(), audio::standardSoundFontPaths(),
-                                                     audio::createFfmpegModuleOpener());
+                                                     audio::createFfmpegModuleOpener(), covers.path());
 }
 
 // Plays a file to its end while recording the sink.

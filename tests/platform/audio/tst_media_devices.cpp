@@ -29,8 +29,9 @@ namespace {
 
 std::unique_ptr<audio::FileMediaDevices> nullDevices(QStringList soundFonts = audio::standardSoundFontPaths())
 {
+    static const QTemporaryDir covers;
     return std::make_unique<audio::FileMediaDevices>(audio::createNullSink(), soundFonts,
-                                                     audio::createFfmpegModuleOpener());
+                                                     audio::createFfmpegModuleOpener(), covers.path());
 }
 
 }  // namespace

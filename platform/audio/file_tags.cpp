@@ -1,0 +1,231 @@
+#include "platform/audio/file_tags.h"
+
+#include "platform/text/file_names.h"
+#include "platform/text/legacy_text.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <taglib/asffile.h>
+#include <taglib/attachedpictureframe.h>
+#include <taglib/fileref.h>
+#include <taglib/flacfile.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
+#include <taglib/mp4file.h>
+#include <taglib/mpegfile.h>
+#include <taglib/oggfile.h>
+#include <taglib/tpropertymap.h>
+#include <taglib/wavfile.h>
+#include <taglib/xiphcomment.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace audio {
+namespace {
+
+// The cache holds at most this many pictures, and none larger than the
+// largest taken.
+constexpr int kMaxCachedPictures = 64;
+constexpr qsizetype kMaxPictureBytes = 16 << 20;
+
+QString text(const TagLib::String& s)
+{
+    return QString::fromStdWString(s.toWString()).trimmed();
+}
+
+// TagLib's 8-bit text of unstated encoding, as the program reads it.
+class LegacyText : public TagLib::ID3v2::Latin1StringHandler,
+                   public TagLib::ID3v1::StringHandler,
+                   public TagLib::RIFF::Info::StringHandler {
+public:
+    TagLib::String parse(const TagLib::ByteVector& data) const override
+    {
+        const QString decoded = legacyTagText(QByteArrayView(data.data(), data.size()));
+        return TagLib::String(decoded.toStdString(), TagLib::String::UTF8);
+    }
+    // ID3v1 and RIFF INFO are written as Windows-1254 where they must be.
+    TagLib::ByteVector render(const TagLib::String& s) const override
+    {
+        const QByteArray bytes = toWindows1254(QString::fromStdWString(s.toWString()));
+        return TagLib::ByteVector(bytes.constData(), static_cast<unsigned>(bytes.size()));
+    }
+};
+
+void useLegacyText()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        static const LegacyText handler;
+        TagLib::ID3v2::Tag::setLatin1StringHandler(&handler);
+        TagLib::ID3v1::Tag::setStringHandler(&handler);
+        TagLib::RIFF::Info::Tag::setStringHandler(&handler);
+    });
+}
+
+QByteArray bytes(const TagLib::ByteVector& data)
+{
+    return QByteArray(data.data(), static_cast<qsizetype>(data.size()));
+}
+
+QByteArray id3Cover(TagLib::ID3v2::Tag* tag)
+{
+    if (!tag)
+        return {};
+    QByteArray first;
+    for (TagLib::ID3v2::Frame* frame : tag->frameList("APIC")) {
+        auto* picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame);
+        if (!picture)
+            continue;
+        if (picture->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover)
+            return bytes(picture->picture());
+        if (first.isEmpty())
+            first = bytes(picture->picture());
+    }
+    return first;
+}
+
+QByteArray flacCover(const TagLib::List<TagLib::FLAC::Picture*>& pictures)
+{
+    QByteArray first;
+    for (const TagLib::FLAC::Picture* picture : pictures) {
+        if (picture->type() == TagLib::FLAC::Picture::FrontCover)
+            return bytes(picture->data());
+        if (first.isEmpty())
+            first = bytes(picture->data());
+    }
+    return first;
+}
+
+QByteArray embeddedCover(TagLib::File* file)
+{
+    if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file))
+        return id3Cover(mpeg->ID3v2Tag());
+    if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file)) {
+        const QByteArray cover = flacCover(flac->pictureList());
+        return cover.isEmpty() ? id3Cover(flac->ID3v2Tag()) : cover;
+    }
+    if (auto* ogg = dynamic_cast<TagLib::Ogg::File*>(file))
+        if (auto* comment = dynamic_cast<TagLib::Ogg::XiphComment*>(ogg->tag()))
+            return flacCover(comment->pictureList());
+    if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(file)) {
+        if (TagLib::MP4::Tag* tag = mp4->tag(); tag && tag->contains("covr")) {
+            const TagLib::MP4::CoverArtList covers = tag->item("covr").toCoverArtList();
+            if (!covers.isEmpty())
+                return bytes(covers.front().data());
+        }
+    }
+    if (auto* asf = dynamic_cast<TagLib::ASF::File*>(file)) {
+        if (TagLib::ASF::Tag* tag = asf->tag(); tag && tag->contains("WM/Picture")) {
+            QByteArray first;
+            for (const TagLib::ASF::Attribute& attribute : tag->attribute("WM/Picture")) {
+                const TagLib::ASF::Picture picture = attribute.toPicture();
+                if (!picture.isValid())
+                    continue;
+                if (picture.type() == TagLib::ASF::Picture::FrontCover)
+                    return bytes(picture.picture());
+                if (first.isEmpty())
+                    first = bytes(picture.picture());
+            }
+            return first;
+        }
+    }
+    return {};
+}
+
+// The tag to read: TagLib's joined view of a file's tags, but for a WAV,
+// whose view is its ID3v2 tag alone, the INFO list where that is empty.
+const TagLib::Tag* mainTag(const TagLib::FileRef& ref)
+{
+    if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(ref.file()))
+        if (wav->hasInfoTag() && (!wav->hasID3v2Tag() || wav->ID3v2Tag()->isEmpty()))
+            return wav->InfoTag();
+    return ref.tag();
+}
+
+// "cover", "folder" or "front" as .jpg, .jpeg or .png beside the file, in
+// any case.
+QByteArray coverBeside(const QString& path)
+{
+    const QDir folder(QFile::decodeName(diskName(QFileInfo(path).path())));
+    for (const QFileInfo& picture : folder.entryInfoList(QDir::Files | QDir::Readable, QDir::Name)) {
+        const QString base = picture.completeBaseName().toLower();
+        const QString suffix = picture.suffix().toLower();
+        if ((base == QLatin1String("cover") || base == QLatin1String("folder") || base == QLatin1String("front")) &&
+            (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") || suffix == QLatin1String("png")) &&
+            picture.size() <= kMaxPictureBytes) {
+            QFile file(picture.filePath());
+            if (file.open(QIODevice::ReadOnly))
+                return file.readAll();
+        }
+    }
+    return {};
+}
+
+bool isPicture(const QByteArray& data)
+{
+    return data.startsWith("\xFF\xD8\xFF") || data.startsWith("\x89PNG\r\n\x1A\n");
+}
+
+void keepSmall(const QString& cache)
+{
+    QFileInfoList pictures = QDir(cache).entryInfoList(QDir::Files, QDir::Time);  // newest first
+    for (qsizetype i = kMaxCachedPictures; i < pictures.size(); ++i)
+        QFile::remove(pictures[i].filePath());
+}
+
+}  // namespace
+
+QString standardCoverCache()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/ezgilik");
+}
+
+QString cachePicture(const QString& cache, const QByteArray& picture)
+{
+    if (!isPicture(picture) || picture.size() > kMaxPictureBytes)
+        return {};
+    const QString name = QString::fromLatin1(QCryptographicHash::hash(picture, QCryptographicHash::Sha256).toHex()) +
+                         (picture.startsWith("\x89PNG") ? QStringLiteral(".png") : QStringLiteral(".jpg"));
+    const QString path = cache + u'/' + name;
+    if (QFileInfo::exists(path))
+        return path;
+    if (!QDir().mkpath(cache))
+        return {};
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(picture) != picture.size() || !file.commit())
+        return {};
+    keepSmall(cache);
+    return path;
+}
+
+TrackTags readFileTags(const QString& path, const QString& coverCache)
+{
+    useLegacyText();
+    const QByteArray name = diskName(path);
+    TagLib::FileRef ref(name.constData(), false);
+    TrackTags tags;
+    if (const TagLib::Tag* tag = ref.isNull() ? nullptr : mainTag(ref)) {
+        tags.title = text(tag->title());
+        tags.artist = text(tag->artist());
+        tags.album = text(tag->album());
+        tags.genre = text(tag->genre());
+        tags.trackNumber = static_cast<int>(std::min(tag->track(), 100000u));
+        const TagLib::PropertyMap properties = tag->properties();
+        if (properties.contains("ALBUMARTIST") && !properties["ALBUMARTIST"].isEmpty())
+            tags.albumArtist = text(properties["ALBUMARTIST"].front());
+    }
+    QByteArray cover = ref.isNull() ? QByteArray() : embeddedCover(ref.file());
+    if (!isPicture(cover))
+        cover = coverBeside(path);
+    if (!cover.isEmpty())
+        tags.coverFile = cachePicture(coverCache, cover);
+    return tags;
+}
+
+}  // namespace audio
