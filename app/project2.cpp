@@ -57,6 +57,10 @@ public:
             state.title = tags.title;
             state.artist = tags.artist;
             state.album = tags.album;
+            state.albumArtist = tags.albumArtist;
+            state.genre = tags.genre;
+            state.trackNumber = tags.trackNumber;
+            state.coverFile = tags.coverFile;
             try {
                 state.lengthMs = player.Length();
             } catch (const Exception&) {

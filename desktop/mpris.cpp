@@ -48,8 +48,8 @@ QString statusName(Playback playback)
 }
 
 // The metadata for a state: no track while none is open, else its id,
-// address, title, length in microseconds, and the artist and the album
-// where the file names them.
+// address, title, length in microseconds, and what else the file's tags
+// give (artists and genres as lists) and its cover.
 QVariantMap mprisMetadata(const PlayerState& state, int trackNumber)
 {
     if (state.file.isEmpty())
@@ -66,6 +66,15 @@ QVariantMap mprisMetadata(const PlayerState& state, int trackNumber)
         metadata.insert(QStringLiteral("xesam:artist"), QStringList{state.artist});
     if (!state.album.isEmpty())
         metadata.insert(QStringLiteral("xesam:album"), state.album);
+    if (!state.albumArtist.isEmpty())
+        metadata.insert(QStringLiteral("xesam:albumArtist"), QStringList{state.albumArtist});
+    if (!state.genre.isEmpty())
+        metadata.insert(QStringLiteral("xesam:genre"), QStringList{state.genre});
+    if (state.trackNumber > 0)
+        metadata.insert(QStringLiteral("xesam:trackNumber"), state.trackNumber);
+    if (!state.coverFile.isEmpty())
+        metadata.insert(QStringLiteral("mpris:artUrl"),
+                        QStringLiteral("file://") + QString::fromLatin1(state.coverFile.toUtf8().toPercentEncoding("/")));
     return metadata;
 }
 
@@ -244,7 +253,9 @@ private:
         if (now.playback != shown_.playback)
             changed.insert(QStringLiteral("PlaybackStatus"), statusName(now.playback));
         if (now.file != shown_.file || now.title != shown_.title || now.artist != shown_.artist ||
-            now.album != shown_.album || now.lengthMs != shown_.lengthMs) {
+            now.album != shown_.album || now.albumArtist != shown_.albumArtist || now.genre != shown_.genre ||
+            now.trackNumber != shown_.trackNumber || now.coverFile != shown_.coverFile ||
+            now.lengthMs != shown_.lengthMs) {
             if (now.file != shown_.file && !now.file.isEmpty())
                 ++trackNumber_;
             changed.insert(QStringLiteral("Metadata"), mprisMetadata(now, trackNumber_));

@@ -15,6 +15,10 @@ struct PlayerState {
     QString title;
     QString artist;
     QString album;
+    QString albumArtist;
+    QString genre;
+    int trackNumber = 0;  // 0: none
+    QString coverFile;    // a picture of the cover; empty for none
     qint64 lengthMs = 0;
     qint64 positionMs = 0;
     double volume = 0;  // the system volume the slider shows, 0 to 1

@@ -49,12 +49,6 @@ public:
         const QString decoded = legacyTagText(QByteArrayView(data.data(), data.size()));
         return TagLib::String(decoded.toStdString(), TagLib::String::UTF8);
     }
-    // ID3v1 and RIFF INFO are written as Windows-1254 where they must be.
-    TagLib::ByteVector render(const TagLib::String& s) const override
-    {
-        const QByteArray bytes = toWindows1254(QString::fromStdWString(s.toWString()));
-        return TagLib::ByteVector(bytes.constData(), static_cast<unsigned>(bytes.size()));
-    }
 };
 
 void useLegacyText()
@@ -216,7 +210,7 @@ TrackTags readFileTags(const QString& path, const QString& coverCache)
         tags.album = text(tag->album());
         tags.genre = text(tag->genre());
         tags.trackNumber = static_cast<int>(std::min(tag->track(), 100000u));
-        const TagLib::PropertyMap properties = tag->properties();
+        const TagLib::PropertyMap properties = ref.file()->properties();
         if (properties.contains("ALBUMARTIST") && !properties["ALBUMARTIST"].isEmpty())
             tags.albumArtist = text(properties["ALBUMARTIST"].front());
     }

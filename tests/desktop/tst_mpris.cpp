@@ -156,7 +156,12 @@ private slots:
         QCOMPARE(metadata().value("mpris:trackid").value<QDBusObjectPath>().path(),
                  "/org/mpris/MediaPlayer2/TrackList/NoTrack");
 
-        player_.now = {Playback::Playing, "/müzik/Bir.Şarkı.mp3", "", "", "", 1500, 700, 0.5};
+        player_.now = {};
+        player_.now.playback = Playback::Playing;
+        player_.now.file = "/müzik/Bir.Şarkı.mp3";
+        player_.now.lengthMs = 1500;
+        player_.now.positionMs = 700;
+        player_.now.volume = 0.5;
         enable(player_.now, "all");
         QTRY_COMPARE(announced_.size(), 1);
         QVariantMap changed = announced_.takeFirst();
@@ -183,6 +188,10 @@ private slots:
         player_.now.title = "Etiketteki Ad";
         player_.now.artist = "Sanatçı";
         player_.now.album = "Albüm";
+        player_.now.albumArtist = "Çeşitli";
+        player_.now.genre = "Türkü";
+        player_.now.trackNumber = 7;
+        player_.now.coverFile = "/önbellek/ab12.jpg";
         QTRY_COMPARE(announced_.size(), 1);
         changed = announced_.takeFirst();
         QCOMPARE(changed.keys(), QStringList{"Metadata"});
@@ -190,6 +199,12 @@ private slots:
         QCOMPARE(shown.value("xesam:title").toString(), "Etiketteki Ad");
         QCOMPARE(shown.value("xesam:artist").toStringList(), QStringList{"Sanatçı"});
         QCOMPARE(shown.value("xesam:album").toString(), "Albüm");
+        // The types the specification gives: lists of strings, an integer.
+        QCOMPARE(shown.value("xesam:albumArtist").toStringList(), QStringList{"Çeşitli"});
+        QCOMPARE(shown.value("xesam:genre").toStringList(), QStringList{"Türkü"});
+        QCOMPARE(shown.value("xesam:trackNumber").typeId(), QMetaType::Int);
+        QCOMPARE(shown.value("xesam:trackNumber").toInt(), 7);
+        QCOMPARE(shown.value("mpris:artUrl").toString(), "file:///%C3%B6nbellek/ab12.jpg");
         QVERIFY(shown.value("mpris:trackid").value<QDBusObjectPath>().path() != firstTrack);
 
         enable(player_.now, "sound");
