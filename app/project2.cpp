@@ -161,7 +161,7 @@ QStringList commandLineFiles(const QList<QByteArray>& arguments)
 {
     QStringList files;
     for (qsizetype i = 1; i < arguments.size(); ++i)
-        files << QDir::cleanPath(QDir::current().absoluteFilePath(fileNameText(arguments[i])));
+        files << absolutePath(fileNameText(arguments[i]), QDir::currentPath());
     return files;
 }
 

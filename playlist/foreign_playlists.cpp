@@ -77,10 +77,9 @@ std::optional<QString> entryPath(QByteArrayView entry, bool utf8, const QString&
     if (hasScheme(entry))
         return std::nullopt;
     QString path = utf8 ? QString::fromUtf8(entry) : legacyText(entry);
-    const auto absolute = [&folder](const QString& p) { return QDir::cleanPath(QDir(folder).absoluteFilePath(p)); };
-    if (path.contains(u'\\') && !exists(absolute(path)))
+    if (path.contains(u'\\') && !exists(absolutePath(path, folder)))
         path.replace(u'\\', u'/');
-    return absolute(path);
+    return absolutePath(path, folder);
 }
 
 QStringList readM3u(QByteArrayView bytes, bool utf8, const QString& folder)
@@ -126,7 +125,7 @@ QStringList readXspf(const QString& path, const QByteArray& bytes, const QString
             if (!entry && !hasScheme(location))  // relative to the list
                 entry = fileNameText(QByteArray::fromPercentEncoding(location));
             if (entry)
-                entries << QDir::cleanPath(QDir(folder).absoluteFilePath(*entry));
+                entries << absolutePath(*entry, folder);
         }
     }
     if (xml.hasError())
@@ -162,7 +161,7 @@ QStringList decodeForeignPlaylist(const QString& path, const QByteArray& bytes, 
 
 QStringList readForeignPlaylist(const QString& path)
 {
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString absolute = absolutePath(path, QDir::currentPath());
     return decodeForeignPlaylist(absolute, readPlaylistFile(absolute), QFileInfo(absolute).path());
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/text/legacy_text.h"
 
+#include <QDir>
 #include <QStringList>
 
 #include <sys/stat.h>
@@ -48,6 +49,11 @@ std::optional<QString> localFileFromUri(QByteArrayView uri)
     if (!rest.startsWith('/'))
         return std::nullopt;
     return fileNameText(QByteArray::fromPercentEncoding(rest.toByteArray()));
+}
+
+QString absolutePath(const QString& path, const QString& base)
+{
+    return QDir::cleanPath(path.startsWith(u'/') ? path : base + u'/' + path);
 }
 
 QByteArray diskName(const QString& path)

@@ -20,6 +20,11 @@ QString fileNameText(QByteArrayView bytes);
 // kind of address or a remote host's file.
 std::optional<QString> localFileFromUri(QByteArrayView uri);
 
+// `path` made absolute against the folder `base` (itself absolute), and
+// clean. Unlike QDir's, a name starting with ":" is a file's, never one of
+// Qt's resources.
+QString absolutePath(const QString& path, const QString& base);
+
 // The bytes of the file on disk that `path` names: its UTF-8 bytes where
 // such a file exists, else, name by name, the Windows-1254 bytes of a name
 // whose UTF-8 form is not there but whose Windows-1254 form is. A path

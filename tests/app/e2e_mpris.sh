@@ -87,24 +87,20 @@ wait_for "the stop to be announced" grep -qx Stopped "$work/announced"
     fail "announced: $(tr '\n' ' ' <"$work/announced")"
 echo "ok: play, pause, next, volume (following the default sink) and stop act on the real player; titles from the tag and the file name"
 
-# While an error box is up, the buttons take no clicks, from the bus either.
+# While an error box is up, the media keys act, as the window's ticks do.
 # The boxes carry the title of the moment; the main window is the one of its size.
 boxes() { xwininfo -root -children 2>/dev/null | grep '("ezgilik" "ezgilik")' | grep -vc '322x586' || true; }
 one_box() { [ "$(boxes)" = 1 ]; }
 "$program" "$work/yok.mp3"
 wait_for "the error box for the missing file" one_box
-# playerctl itself declines while the player says it cannot play.
-ctl previous 2>/dev/null || true
-ctl play 2>/dev/null || true
-sleep 1
+sleep 1  # Previous steps from the entry the last tick saw
+ctl previous
+wait_for "the previous track with the box up" title_is "düz parça"
+wait_for "it to be heard" audible
 [ "$(boxes)" = 1 ] || fail "$(boxes) boxes"
-no_stream || fail "the bus played while the error box was up"
 xdotool key Return
 wait_for "the box to close" eval '[ "$(boxes)" = 0 ]'
-ctl previous
-wait_for "the previous track after the box" title_is "düz parça"
-wait_for "it to be heard" audible
-echo "ok: no clicks from the bus while an error box is up"
+echo "ok: the media keys act while an error box is up"
 
 gdbus call --session --dest org.mpris.MediaPlayer2.ezgilik --object-path /org/mpris/MediaPlayer2 \
     --method org.mpris.MediaPlayer2.Quit >/dev/null

@@ -103,6 +103,8 @@ private slots:
             << QStringList{"a.mp3", "b c.mp3", "a.mp3", "b c.mp3"};
         QTest::newRow("m3u: a plain path is never percent-decoded")
             << "p.m3u" << QByteArray("x%41.mp3\n") << QStringList{"x%41.mp3"};
+        QTest::newRow("m3u: a name starting with a colon is a file's")
+            << "c.m3u" << QByteArray(":a.mp3\n") << QStringList{":a.mp3"};
         QTest::newRow("m3u: Windows backslashes, Windows-1254")
             << "w.m3u" << QByteArray("..\\m\\Bar\xfd\xfe.mp3\r\n.\\a.mp3") << QStringList{barisUtf8, "a.mp3"};
         QTest::newRow("m3u8: UTF-8 as stated")

@@ -99,9 +99,10 @@ private slots:
 
     void commandLineFilesAreAbsolute()
     {
-        QCOMPARE(commandLineFiles({"ezgilik", "a.mp3", "/m/b.wav", "../c.mid", "/m/Bar\xfd\xfe \xde" "ark\xfds\xfd.mp3"}),
+        QCOMPARE(commandLineFiles({"ezgilik", "a.mp3", "/m/b.wav", "../c.mid", ":d.mp3", "/m/Bar\xfd\xfe \xde" "ark\xfds\xfd.mp3"}),
                  (QStringList{QDir::current().absoluteFilePath("a.mp3"), "/m/b.wav",
                               QDir::cleanPath(QDir::current().absoluteFilePath("../c.mid")),
+                              QDir::currentPath() + "/:d.mp3",
                               QString::fromUtf8("/m/Barış Şarkısı.mp3")}));
         QVERIFY(commandLineFiles({"ezgilik"}).isEmpty());
     }
