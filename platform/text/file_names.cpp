@@ -3,8 +3,10 @@
 #include "platform/text/legacy_text.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
@@ -49,6 +51,31 @@ std::optional<QString> localFileFromUri(QByteArrayView uri)
     if (!rest.startsWith('/'))
         return std::nullopt;
     return fileNameText(QByteArray::fromPercentEncoding(rest.toByteArray()));
+}
+
+QString fromQtFileName(const QString& path)
+{
+    if (!path.contains(QChar::ReplacementCharacter))
+        return path;
+    const QStringList names = path.split(u'/');
+    QString text;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QString name = names[i];
+        if (name.contains(QChar::ReplacementCharacter)) {
+            const QByteArray folder = diskName(text.isEmpty() ? QStringLiteral("/") : text);
+            if (DIR* entries = ::opendir(folder.constData())) {
+                while (const dirent* entry = ::readdir(entries)) {
+                    if (QFile::decodeName(entry->d_name) == name) {
+                        name = legacyText(entry->d_name);
+                        break;
+                    }
+                }
+                ::closedir(entries);
+            }
+        }
+        text += (i > 0 ? QStringLiteral("/") : QString()) + name;
+    }
+    return text;
 }
 
 QString absolutePath(const QString& path, const QString& base)

@@ -20,6 +20,12 @@ QString fileNameText(QByteArrayView bytes);
 // kind of address or a remote host's file.
 std::optional<QString> localFileFromUri(QByteArrayView uri);
 
+// A path as Qt's own file system views (a file dialog) give it, whose
+// names that are not UTF-8 Qt shows with replacement characters: each such
+// name is found again among its folder's entries and read as
+// fileNameText() reads it. Other paths come back as they are.
+QString fromQtFileName(const QString& path);
+
 // `path` made absolute against the folder `base` (itself absolute), and
 // clean. Unlike QDir's, a name starting with ":" is a file's, never one of
 // Qt's resources.

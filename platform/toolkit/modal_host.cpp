@@ -1,5 +1,6 @@
 #include "platform/toolkit/modal_host.h"
 
+#include "platform/text/file_names.h"
 #include "platform/toolkit/tmessagebox.h"
 #include "platform/toolkit/translations.h"
 
@@ -36,7 +37,8 @@ std::optional<FileDialogAnswer> QtModalHost::runFileDialog(const FileDialogReque
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return std::nullopt;
-    return FileDialogAnswer{chosen.first(), std::max(1, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1)};
+    return FileDialogAnswer{fromQtFileName(chosen.first()),
+                            std::max(1, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1)};
 }
 
 QString qtNameFilter(const QString& filter)

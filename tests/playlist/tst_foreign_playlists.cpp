@@ -83,6 +83,8 @@ private slots:
         QCOMPARE(shown, d_ + QString::fromUtf8("/m/Barış.mp3"));
         QCOMPARE(diskName(shown), QFile::encodeName(d_) + "/m/Bar\xfd\xfe.mp3");
         QCOMPARE(diskName(d_ + "/m/a.mp3"), QFile::encodeName(d_ + "/m/a.mp3"));
+        // As a file dialog gives it.
+        QCOMPARE(fromQtFileName(QFile::decodeName(QFile::encodeName(d_) + "/m/Bar\xfd\xfe.mp3")), shown);
         QCOMPARE(localFileFromUri("file:///m/Bar%FD%FE.mp3"), std::optional(QString::fromUtf8("/m/Barış.mp3")));
         QCOMPARE(localFileFromUri("file://localhost/m/a%20b.mp3"), std::optional(QStringLiteral("/m/a b.mp3")));
         QCOMPARE(localFileFromUri("file://server/m/a.mp3"), std::nullopt);
