@@ -41,9 +41,17 @@ cp "$work/tone.wav" "$work/albüm/CD 2/1 Son.wav"
 printf '#EXTM3U\r\n#EXTINF:30,On\r\nalbüm\\10 On.wav\r\n' >"$work/liste.m3u"
 
 cd "$work"
-"$program" albüm liste.m3u &
+# Started without files: the start-up message is up, and the bus already
+# reads the system volume.
+"$program" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
+volume_is() { [ "$(ctl volume 2>/dev/null)" = "$1" ]; }
+wait_for "the volume read while the start-up message is up" volume_is 1.000000
+[ "$(windows)" = 1 ] || fail "$(windows) windows with the start-up message"
+xdotool key Return
+wait_for "the main window" eval '[ -n "$(window_id Ezgilik 322x586)" ]'
+"$program" albüm liste.m3u  # handed to the running player
 wait_for "the folder's first file to play" title_is Bir
 wait_for "it to be heard" audible
 art="$(ctl metadata mpris:artUrl)"
