@@ -74,8 +74,10 @@ public:
         state.volume = Form1->VolumeControl1->WaveVolume() / 255.0;
         const bool listButtons = Form1->ListButtonsEnabled();
         const bool soundButtons = Form1->SoundButtonsEnabled();
+        // As MPRIS asks, Play and Pause can while a track is current,
+        // whether it plays or is paused.
         const bool sounding = state.playback != desktop::Playback::Stopped;
-        state.canPlay = listButtons || (soundButtons && state.playback == desktop::Playback::Paused);
+        state.canPlay = listButtons || (soundButtons && sounding);
         state.canPause = soundButtons && sounding;
         state.canStop = soundButtons;
         // Previous and Next step from the entry the last tick saw, and do

@@ -90,12 +90,11 @@ xdotool key Return
 wait_for "the message to close" eval '[ "$(windows)" = 1 ]'
 audible || fail "the track stopped when the list was cleared"
 sleep 1  # a tick
-[ "$(can CanPlay)" = "(<false>,)" ] || fail "CanPlay with an empty list: $(can CanPlay)"
+[ "$(can CanGoNext)" = "(<false>,)" ] || fail "CanGoNext with an empty list: $(can CanGoNext)"
 [ "$(can CanPause)" = "(<true>,)" ] || fail "CanPause while the track sounds: $(can CanPause)"
-# As a desktop's stop key calls it (playerctl declines while CanPlay is
-# false).
-gdbus call --session --dest org.mpris.MediaPlayer2.ezgilik --object-path /org/mpris/MediaPlayer2 \
-    --method org.mpris.MediaPlayer2.Player.Stop >/dev/null
+ctl stop
 wait_for "Stopped" status_is Stopped
 wait_for "the stream to go" no_stream
+sleep 1  # a tick
+[ "$(can CanPlay)" = "(<false>,)" ] || fail "CanPlay with an empty list, stopped: $(can CanPlay)"
 echo "ok: a track that sounds after the list was cleared stops"
