@@ -54,7 +54,7 @@ private:
 class ReadingSink : public audio::AudioSink {
 public:
     int outputRate(const QString&) override { return 44100; }
-    std::unique_ptr<audio::Output> open(std::unique_ptr<audio::Decoder> decoder, const QString&) override
+    std::unique_ptr<audio::Output> open(std::unique_ptr<audio::Decoder> decoder, const QString&, const QString&) override
     {
         return std::make_unique<ReadingOutput>(std::move(decoder));
     }

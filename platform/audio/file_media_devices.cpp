@@ -11,6 +11,7 @@
 #include "platform/audio/pulse_output.h"
 #include "platform/audio/sndfile_decoder.h"
 #include "platform/text/file_names.h"
+#include "platform/text/track_title.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -136,7 +137,8 @@ std::unique_ptr<MediaDevice> FileMediaDevices::open(const QString& path)
         else
             tags.coverFile = read.coverFile;
     }
-    return std::make_unique<DecodedDevice>(sink_->open(std::move(decoder), path), rate, std::move(tags));
+    std::unique_ptr<Output> output = sink_->open(std::move(decoder), path, trackTitle(tags.title, path));
+    return std::make_unique<DecodedDevice>(std::move(output), rate, std::move(tags));
 }
 
 // A file the dedicated decoder cannot open may still be one FFmpeg reads (a

@@ -85,7 +85,7 @@ private:
 class NullSink : public AudioSink {
 public:
     int outputRate(const QString&) override { return 44100; }
-    std::unique_ptr<Output> open(std::unique_ptr<Decoder> decoder, const QString&) override
+    std::unique_ptr<Output> open(std::unique_ptr<Decoder> decoder, const QString&, const QString&) override
     {
         return std::make_unique<NullOutput>(std::move(decoder));
     }

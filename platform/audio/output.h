@@ -37,9 +37,11 @@ public:
     // The rate at which synthesized audio (MIDI) is rendered. Throws
     // DeviceError with a message naming `path` when no output can be had.
     virtual int outputRate(const QString& path) = 0;
-    // Throws DeviceError with a message naming `path` when no output can be
-    // had (no sound server, say).
-    virtual std::unique_ptr<Output> open(std::unique_ptr<Decoder> decoder, const QString& path) = 0;
+    // An output named `name` (the track's title) to mixers. Throws
+    // DeviceError with a message naming `path` when no output can be had
+    // (no sound server, say).
+    virtual std::unique_ptr<Output> open(std::unique_ptr<Decoder> decoder, const QString& path,
+                                         const QString& name) = 0;
 };
 
 // An output that plays nothing, paced by a steady clock: frames count as

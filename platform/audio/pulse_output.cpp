@@ -3,7 +3,6 @@
 #include "platform/audio/device_messages.h"
 #include "platform/audio/frame_ring.h"
 #include "platform/pulse/pulse_client.h"
-#include "platform/text/track_title.h"
 
 #include <algorithm>
 #include <atomic>
@@ -110,10 +109,11 @@ private:
 class PulseOutput : public Output {
 public:
     PulseOutput(std::shared_ptr<Connections> connections, std::unique_ptr<Decoder> decoder, const QString& path,
-                PulseClient::Clock::time_point deadline)
+                const QString& name, PulseClient::Clock::time_point deadline)
         : connections_(std::move(connections)),
           decoder_(std::move(decoder)),
           path_(path),
+          name_(name),
           ring_(kRingFrames, std::max(decoder_->format().channels, 1))
     {
         const AudioFormat format = decoder_->format();
@@ -227,8 +227,7 @@ private:
         // is: music, named after the track.
         std::unique_ptr<pa_proplist, decltype(&pa_proplist_free)> properties(pa_proplist_new(), &pa_proplist_free);
         pa_proplist_sets(properties.get(), PA_PROP_MEDIA_ROLE, "music");
-        pa_proplist_sets(properties.get(), PA_PROP_MEDIA_NAME,
-                         trackTitle(decoder_->tags().title, path_).toUtf8().constData());
+        pa_proplist_sets(properties.get(), PA_PROP_MEDIA_NAME, name_.toUtf8().constData());
         pa_stream* stream = pa_stream_new_with_proplist(connection.context(), nullptr, &spec, nullptr, properties.get());
         if (!stream) {
             cause = connection.lastError();
@@ -525,6 +524,7 @@ private:
     std::shared_ptr<Connections> connections_;
     std::unique_ptr<Decoder> decoder_;
     QString path_;
+    QString name_;
     std::size_t frameBytes_ = 0;
     int rate_ = 0;
 
@@ -572,9 +572,10 @@ public:
         return connections_->live(path, PulseClient::deadlineFromNow())->rate();
     }
 
-    std::unique_ptr<Output> open(std::unique_ptr<Decoder> decoder, const QString& path) override
+    std::unique_ptr<Output> open(std::unique_ptr<Decoder> decoder, const QString& path, const QString& name) override
     {
-        return std::make_unique<PulseOutput>(connections_, std::move(decoder), path, PulseClient::deadlineFromNow());
+        return std::make_unique<PulseOutput>(connections_, std::move(decoder), path, name,
+                                             PulseClient::deadlineFromNow());
     }
 
 private:
