@@ -120,7 +120,7 @@ class PlayerInterface : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
-    Q_PROPERTY(double Rate READ rate)
+    Q_PROPERTY(double Rate READ rate WRITE setRate)
     Q_PROPERTY(double MinimumRate READ rate)
     Q_PROPERTY(double MaximumRate READ rate)
     Q_PROPERTY(QVariantMap Metadata READ metadata)
@@ -143,7 +143,14 @@ public:
     }
 
     QString playbackStatus() const { return statusName(control_.state().playback); }
+    // The player plays at its one rate; a client that sets 0.0 asks for a
+    // pause, as MPRIS has it, and any other rate is left as it is.
     double rate() const { return 1.0; }
+    void setRate(double rate)
+    {
+        if (rate == 0.0)
+            Pause();
+    }
     QVariantMap metadata() const
     {
         // A track opened since the last announcement has the number that

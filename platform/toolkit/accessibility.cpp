@@ -1,10 +1,13 @@
 #include "platform/toolkit/accessibility.h"
 
+#include "platform/toolkit/document_accessible.h"
 #include "platform/toolkit/timage.h"
 #include "platform/toolkit/tform.h"
 #include "platform/toolkit/ttrackbar.h"
 
 #include <QAccessibleWidget>
+#include <QLoggingCategory>
+#include <QTextBrowser>
 #include <cmath>
 
 namespace {
@@ -41,13 +44,28 @@ class TrackBarAccessible : public QAccessibleWidget, public QAccessibleValueInte
 public:
     explicit TrackBarAccessible(TTrackBar* bar) : QAccessibleWidget(bar, QAccessible::Slider) {}
 
+    QAccessible::Role role() const override
+    {
+        return bar()->SpokenAsProgress() ? QAccessible::ProgressBar : QAccessible::Slider;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = bar()->SpokenAsProgress();
+        return s;
+    }
+    // A change of value that is held back reaches no screen reader: the
+    // bridge tells a value change only of an object with a value.
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
-                                                   : QAccessibleWidget::interface_cast(type);
+        if (type != QAccessible::ValueInterface)
+            return QAccessibleWidget::interface_cast(type);
+        return bar()->SpokenChangeHeld() ? nullptr : static_cast<QAccessibleValueInterface*>(this);
     }
     QString text(QAccessible::Text t) const override
     {
+        if (bar()->SpokenAsProgress() && (t == QAccessible::Value || t == QAccessible::Description))
+            return bar()->SpokenText();
         return t == QAccessible::Value ? QString::number(spoken(bar()->Position())) : QAccessibleWidget::text(t);
     }
 
@@ -55,7 +73,7 @@ public:
     void setCurrentValue(const QVariant& value) override
     {
         const TTrackBar& b = *bar();
-        if (spokenTop() <= 0)
+        if (spokenTop() <= 0 || b.SpokenAsProgress())
             return;
         const double share = value.toDouble() / spokenTop();
         const int position = b.Min() + static_cast<int>(std::lround(share * (b.Max() - b.Min())));
@@ -90,7 +108,21 @@ QAccessibleInterface* toolkitAccessible(const QString& className, QObject* objec
         return new ImageAccessible(static_cast<TImage*>(object));
     if (className == QLatin1String("TTrackBar"))
         return new TrackBarAccessible(static_cast<TTrackBar*>(object));
+    if (className == QLatin1String("QTextBrowser"))
+        return newDocumentAccessible(static_cast<QTextBrowser*>(object));
     return nullptr;
+}
+
+// The AT-SPI bridge's log, once the bridge has made it.
+QLoggingCategory* bridgeLog = nullptr;
+QLoggingCategory::CategoryFilter otherFilter = nullptr;
+
+void findBridgeLog(QLoggingCategory* category)
+{
+    if (otherFilter)
+        otherFilter(category);
+    if (qstrcmp(category->categoryName(), "qt.accessibility.atspi") == 0)
+        bridgeLog = category;
 }
 
 }  // namespace
@@ -102,4 +134,17 @@ void installToolkitAccessibility()
         return;
     installed = true;
     QAccessible::installFactory(toolkitAccessible);
+    otherFilter = QLoggingCategory::installFilter(findBridgeLog);
+}
+
+BridgeWarningsHeld::BridgeWarningsHeld() : wasOn_(bridgeLog && bridgeLog->isWarningEnabled())
+{
+    if (wasOn_)
+        bridgeLog->setEnabled(QtWarningMsg, false);
+}
+
+BridgeWarningsHeld::~BridgeWarningsHeld()
+{
+    if (wasOn_)
+        bridgeLog->setEnabled(QtWarningMsg, true);
 }

@@ -2,6 +2,21 @@
 
 // Tells Qt's accessibility layer (which screen readers read over AT-SPI)
 // what the toolkit's own controls are: a form is a frame, a picture with a
-// click is a button that a screen reader can press, and a track bar speaks
-// its value in the unit it shows (see TTrackBar::SetSpokenMaximum).
+// click is a button that a screen reader can press, a track bar speaks its
+// value in the unit it shows (see TTrackBar::SetSpokenMaximum) or is a
+// progress bar (TTrackBar::SetSpokenAsProgress), and a text browser is a
+// document.
 void installToolkitAccessibility();
+
+// While one lives, the accessibility bridge does not warn of a value change
+// without a value: what it says of a change held back from screen readers.
+class BridgeWarningsHeld {
+public:
+    BridgeWarningsHeld();
+    ~BridgeWarningsHeld();
+    BridgeWarningsHeld(const BridgeWarningsHeld&) = delete;
+    BridgeWarningsHeld& operator=(const BridgeWarningsHeld&) = delete;
+
+private:
+    bool wasOn_ = false;
+};

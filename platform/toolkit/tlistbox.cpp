@@ -1,5 +1,6 @@
 #include "platform/toolkit/tlistbox.h"
 
+#include <QAccessible>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <new>
@@ -162,8 +164,36 @@ void TListBox::SetItemIndex(int index)
         return;
     }
     const QModelIndex target = items_.index(index);
-    selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    // The focused entry follows the selection only while the list has the
+    // keyboard focus: a screen reader hears of focus where it is, and of a
+    // selection made elsewhere as a selection.
+    if (hasFocus())
+        selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    else
+        selectionModel()->select(target, QItemSelectionModel::ClearAndSelect);
     scrollTo(target);
+}
+
+void TListBox::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    if (ItemIndex() >= 0)
+        selectionModel()->setCurrentIndex(items_.index(ItemIndex()), QItemSelectionModel::NoUpdate);
+    // A screen reader hears of the list's focus after this; the entry's
+    // focus is told after that, so the reader says where the list stands.
+    QTimer::singleShot(0, this, [this] {
+        if (!hasFocus() || !currentIndex().isValid() || !QAccessible::isActive())
+            return;
+        QAccessibleEvent focused(this, QAccessible::Focus);
+        focused.setChild(currentIndex().row());
+        QAccessible::updateAccessibility(&focused);
+    });
+}
+
+void TListBox::focusOutEvent(QFocusEvent* event)
+{
+    QListView::focusOutEvent(event);
+    selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
 }
 
 void TListBox::DeleteSelected()

@@ -48,8 +48,9 @@ QStringList droppedFiles(const QMimeData* data);
 // outside the list raises; a double click anywhere in it raises OnDblClick.
 // The user's clicks and keys always select an entry: none of them (Ctrl with
 // a click or Space, a click below the entries) leaves the list without a
-// selection once it has one. Once the keyboard has moved the focus, the
-// focused entry shows a dotted focus rectangle.
+// selection once it has one. The list has a focused entry only while it has
+// the keyboard focus: the selected one, which the keys move; once the
+// keyboard has moved the focus, it shows a dotted focus rectangle.
 class TListBox : public QListView {
     Q_OBJECT
 public:
@@ -77,6 +78,8 @@ public:
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
     void dragEnterEvent(QDragEnterEvent* event) override;

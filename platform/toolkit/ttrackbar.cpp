@@ -1,5 +1,6 @@
 #include "platform/toolkit/ttrackbar.h"
 
+#include "platform/toolkit/accessibility.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/focus_dots.h"
 
@@ -14,6 +15,8 @@ namespace {
 // A held press pages on after this pause, at this pace.
 constexpr int kRepeatDelayMs = 500;
 constexpr int kRepeatMs = 50;
+// How often a progress bar's new position is told to a screen reader.
+constexpr qint64 kSpokenProgressMs = 10000;
 
 }  // namespace
 
@@ -47,7 +50,15 @@ void TTrackBar::SetMax(int value)
     if (value < minimum())
         return;
     byCode_ = true;
-    setMaximum(value);
+    if (SpokenAsProgress()) {
+        // A position pulled in by the range is not told.
+        const BridgeWarningsHeld quiet;
+        spokenChangeHeld_ = true;
+        setMaximum(value);
+        spokenChangeHeld_ = false;
+    } else {
+        setMaximum(value);
+    }
     byCode_ = false;
 }
 
@@ -57,7 +68,16 @@ void TTrackBar::SetPosition(int value)
     if (value == this->value())
         return;
     byCode_ = true;
-    setValue(value);
+    if (SpokenAsProgress() && spokenChangeTold_.isValid() && !spokenChangeTold_.hasExpired(kSpokenProgressMs)) {
+        const BridgeWarningsHeld quiet;
+        spokenChangeHeld_ = true;
+        setValue(value);
+        spokenChangeHeld_ = false;
+    } else {
+        if (SpokenAsProgress())
+            spokenChangeTold_.start();
+        setValue(value);
+    }
     byCode_ = false;
     if (OnChange)
         OnChange(this);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QSlider>
+#include <QString>
 #include <QStyle>
 #include <QTimer>
 #include <functional>
@@ -39,6 +41,16 @@ public:
     int SpokenMaximum() const { return spokenMaximum_; }
     void SetSpokenMaximum(int maximum) { spokenMaximum_ = maximum; }
 
+    // Makes the bar a read-only progress bar to a screen reader: its value
+    // the position, `text` what it says in words. Set by code, a new
+    // position is told at most once every 10 s, as screen readers tell
+    // progress, while the bar itself moves at every change.
+    void SetSpokenAsProgress(std::function<QString()> text) { spokenText_ = std::move(text); }
+    bool SpokenAsProgress() const { return bool(spokenText_); }
+    QString SpokenText() const { return spokenText_ ? spokenText_() : QString(); }
+    // True while a change of position is being made that is not told.
+    bool SpokenChangeHeld() const { return spokenChangeHeld_; }
+
     // The tick marks' colour.
     QColor tickColour() const;
 
@@ -59,4 +71,7 @@ private:
     QPoint pressedAt_;
     bool paging_ = false;
     int spokenMaximum_ = 0;
+    std::function<QString()> spokenText_;
+    QElapsedTimer spokenChangeTold_;
+    bool spokenChangeHeld_ = false;
 };

@@ -4,8 +4,17 @@
                                        description and value against the
                                        designed table, and prints the table
   accessible_tree.py focused           prints the focused control
+  accessible_tree.py all-focused       prints every object that says it is
+                                       focused, in any of the player's
+                                       windows, list entries included
+  accessible_tree.py help HEADING      checks the help page as a document:
+                                       its text and its first heading
+  accessible_tree.py about             checks that the open About box has
+                                       the memo's text as its description
   accessible_tree.py press-logo        presses the logo; the About box opens
-  accessible_tree.py quiet SECONDS     no control is renamed meanwhile
+  accessible_tree.py quiet SECONDS     no control is renamed meanwhile, and
+                                       the progress bar tells its value at
+                                       most once
   accessible_tree.py value NAME        prints a slider's value
   accessible_tree.py set NAME VALUE    sets a slider's value, as a screen
                                        reader's user does
@@ -71,7 +80,7 @@ def table(track):
         ("label", track): ("", ""),
         ("label", "Volume"): ("", ""),
         ("list", "Müzik Listesi"): ("", ""),
-        ("slider", "Çalma konumu"): ("Parçanın başından bu yana geçen saniye", None),
+        ("progress bar", "Çalma konumu"): (None, None),
         ("slider", "Ses düzeyi"): ("Yüzde olarak", "100 of 0..100"),
     })
     rows = []
@@ -89,7 +98,11 @@ def table(track):
             continue
         seen.add(key)
         want_description, want_value = expected[key]
-        if description != want_description:
+        if role == "progress bar" and not re.fullmatch(r"\d\d:\d\d / \d\d:\d\d", description):
+            failures.append(f"the progress bar's text is {description!r}, not minutes and seconds of the length")
+        if role == "progress bar" and not control.getState().contains(pyatspi.STATE_READ_ONLY):
+            failures.append("the progress bar is not read-only")
+        if want_description is not None and description != want_description:
             failures.append(f"{role} {name!r}: description {description!r}, not {want_description!r}")
         if want_value is not None and value != want_value:
             failures.append(f"{role} {name!r}: value {value!r}, not {want_value!r}")
@@ -129,6 +142,59 @@ def focused():
     print("none")
 
 
+def all_focused():
+    app, _ = player_frame()
+    found = []
+
+    def walk(node):
+        for child in node:
+            if child is None:
+                continue
+            if child.getState().contains(pyatspi.STATE_FOCUSED):
+                found.append(f"{child.getRoleName()} {child.name}")
+            walk(child)
+
+    for window in app:
+        if window is not None:
+            walk(window)
+    print(" | ".join(found) if found else "none")
+
+
+def help_page(heading):
+    app, _ = player_frame()
+    for _ in range(50):
+        windows = [w for w in app if w is not None and w.getRoleName() == "frame" and w.name == "Yardım"
+                   and w.getState().contains(pyatspi.STATE_SHOWING)]
+        if windows:
+            break
+        time.sleep(0.1)
+    else:
+        sys.exit("FAIL: no help window named Yardım")
+    documents = [c for c in windows[0] if c is not None and c.getRoleName() == "document frame"]
+    if not documents:
+        sys.exit(f"FAIL: the help window holds no document: {[c.getRoleName() for c in windows[0] if c]}")
+    document = documents[0]
+    text = document.queryText()
+    if text.characterCount < 1000 or heading not in text.getText(0, -1):
+        sys.exit(f"FAIL: the page gives {text.characterCount} characters")
+    headings = [c.name for c in document if c is not None and c.getRoleName() == "heading"]
+    if not headings or headings[0] != heading:
+        sys.exit(f"FAIL: the page's headings are {headings}")
+    print(f"the help page: {text.characterCount} characters, {len(headings)} headings, the first {headings[0]!r}")
+
+
+def about():
+    app, _ = player_frame()
+    for window in app:
+        if window is not None and window.getRoleName() == "dialog" and window.name == "Hakkımızda":
+            lines = window.description.splitlines()
+            if len(lines) != 11 or not any(line.startswith("Sürüm : ") for line in lines):
+                sys.exit(f"FAIL: the About box's description is {window.description!r}")
+            print(f"the About box's description: {len(lines)} lines")
+            return
+    sys.exit("FAIL: the About box is not open")
+
+
 def press_logo():
     logo = find("Hakkımızda", "push button")
     action = logo.queryAction()
@@ -145,20 +211,30 @@ def press_logo():
 def quiet(seconds):
     from gi.repository import GLib
     renamed = []
+    progress_told = []
 
     def on_event(event):
         source = event.source
+        if event.host_application is None or event.host_application.name != "ezgilik":
+            return
+        if event.type.endswith("accessible-value"):
+            if source.getRoleName() == "progress bar":
+                progress_told.append(source.queryValue().currentValue)
+            return
         # The status line is renamed once a minute, at its turn.
-        minute = source.getRoleName() == "label" and is_status_line(source.name)
-        if event.host_application is not None and event.host_application.name == "ezgilik" and not minute:
+        if not (source.getRoleName() == "label" and is_status_line(source.name)):
             renamed.append(f"{source.getRoleName()} {source.name!r}")
 
-    pyatspi.Registry.registerEventListener(on_event, "object:property-change:accessible-name")
+    pyatspi.Registry.registerEventListener(on_event, "object:property-change:accessible-name",
+                                           "object:property-change:accessible-value")
     GLib.timeout_add(int(seconds * 1000), pyatspi.Registry.stop)
     pyatspi.Registry.start()
     if renamed:
         sys.exit(f"FAIL: renamed in {seconds} s: {renamed}")
-    print(f"no control renamed in {seconds} s")
+    # A progress bar's new value is told at most once in 10 s.
+    if len(progress_told) > 1:
+        sys.exit(f"FAIL: the progress bar told its value {len(progress_told)} times in {seconds} s: {progress_told}")
+    print(f"no control renamed in {seconds} s; the progress bar's value told {len(progress_told)} times")
 
 
 def main():
@@ -167,6 +243,12 @@ def main():
         table(sys.argv[2])
     elif command == "focused":
         focused()
+    elif command == "all-focused":
+        all_focused()
+    elif command == "help":
+        help_page(sys.argv[2])
+    elif command == "about":
+        about()
     elif command == "press-logo":
         press_logo()
     elif command == "quiet":

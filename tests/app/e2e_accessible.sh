@@ -2,7 +2,11 @@
 # The real player as a screen reader and a keyboard user meet it, under a
 # private session bus with its accessibility bus, and Xvfb:
 # - every control's role, name, description and value over AT-SPI, the logo
-#   pressed as a button, no control renamed while a track plays;
+#   pressed as a button and the About box's description, no control renamed
+#   and the progress bar's value told at most once while a track plays, the
+#   help page as a document;
+# - one focused object through a track change, with the focus on each of
+#   the three controls that take it; the list's entry focused on Tab;
 # - the keyboard alone: Tab to the playlist, Down, Enter plays the entry on
 #   the test sound server; pause, stop, fold and exit by their keys.
 #   e2e_accessible.sh PROGRAM
@@ -45,11 +49,15 @@ tree set "Ses düzeyi" 30
 sink_at() { pactl get-sink-volume out | grep -q " $1% "; }
 wait_for "the sink set to 30 per cent through the slider" sink_at 30
 tree press-logo
+tree about
 xdotool key Return  # the About box's OK
 
 echo "== the keyboard alone"
 main=$(window_id Ezgilik 322x586)
 [ -n "$main" ] || fail "no main window"
+xdotool windowfocus --sync "$main"
+xdotool key F1
+tree help Ezgilik
 xdotool windowfocus --sync "$main"
 xdotool key alt+v
 wait_for "the stop key to stop the track" no_stream
@@ -66,6 +74,33 @@ done
 list_focused || fail "Tab does not reach the playlist: $(tree focused)"
 xdotool key Home Down Return
 wait_for "Enter to play the second entry" stream_named ikinci
+
+echo "== focus stays with the keyboard through a track change"
+focus_on() {
+    for _ in 1 2 3 4; do
+        [ "$(tree focused)" = "$1" ] && return 0
+        xdotool key Tab
+        sleep 0.2
+    done
+    fail "Tab does not reach the $1: $(tree focused)"
+}
+# Previous and Next move the selection by code, each to the other track.
+playing=ikinci
+for control in "progress bar Çalma konumu" "slider Ses düzeyi" "list Müzik Listesi"; do
+    focus_on "$control"
+    if [ $playing = ikinci ]; then key=alt+z playing=birinci; else key=alt+b playing=ikinci; fi
+    xdotool key $key
+    wait_for "the track to change to $playing" stream_named $playing
+    want="$control"
+    [ "$control" = "list Müzik Listesi" ] && want="$control | list item $work/$playing.wav"
+    focused="$(tree all-focused)"
+    [ "$focused" = "$want" ] || fail "focused after the change with the focus on the $control: $focused"
+done
+# Tab away and back: the list's selected entry takes the focus with it.
+xdotool key Tab Tab
+focus_on "list Müzik Listesi"
+focused="$(tree all-focused)"
+[ "$focused" = "list Müzik Listesi | list item $work/$playing.wav" ] || fail "focused on Tab to the list: $focused"
 xdotool key alt+c
 wait_for "the pause key to pause" corked yes
 xdotool key alt+c

@@ -236,6 +236,32 @@ private slots:
         QCOMPARE(announced_.first().value("Volume").toDouble(), set);
     }
 
+    // Rate takes writes: 1.0 changes nothing, 0.0 pauses a playing track,
+    // another rate is left as it is; the rate reads 1.0 throughout.
+    void rateIsWritable_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<Playback>("playback");
+        QTest::addColumn<QStringList>("clicked");
+        QTest::newRow("1.0") << 1.0 << Playback::Playing << QStringList{};
+        QTest::newRow("0.0, playing") << 0.0 << Playback::Playing << QStringList{"Pause"};
+        QTest::newRow("0.0, paused") << 0.0 << Playback::Paused << QStringList{};
+        QTest::newRow("2.0") << 2.0 << Playback::Playing << QStringList{};
+    }
+    void rateIsWritable()
+    {
+        QFETCH(double, rate);
+        QFETCH(Playback, playback);
+        QFETCH(QStringList, clicked);
+        player_.now.playback = playback;
+        const QDBusMessage reply = call(kProperties, "Set", {kPlayer, "Rate", QVariant::fromValue(QDBusVariant(rate))});
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QTest::qWait(50);
+        QCOMPARE(player_.log, clicked);
+        const QDBusMessage read = call(kProperties, "Get", {kPlayer, "Rate"});
+        QCOMPARE(read.arguments().value(0).value<QDBusVariant>().variant().toDouble(), 1.0);
+    }
+
     // Local files open as files handed to the player; other addresses are
     // refused.
     void openUri()

@@ -79,6 +79,9 @@ TAboutBox::TAboutBox()
     Memo1->setPalette(palette);
     // Disabled: no focus, no selection, no scrolling.
     Memo1->setEnabled(false);
+    // The memo takes no focus, so a screen reader hears it as the box's
+    // description when the box opens.
+    setAccessibleDescription(Memo1->toPlainText());
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setGeometry(111, 180, 75, 25);

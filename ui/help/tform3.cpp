@@ -30,6 +30,9 @@ TForm3::TForm3() : TForm(nullptr, Qt::Window)
     WebBrowser1 = new QTextBrowser(this);
     WebBrowser1->setOpenLinks(true);
     WebBrowser1->setOpenExternalLinks(true);
+    // A caret that the arrow keys move, as a browser's caret browsing, so a
+    // screen reader reads the page line by line.
+    WebBrowser1->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(WebBrowser1);

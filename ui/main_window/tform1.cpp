@@ -14,6 +14,7 @@
 #include "platform/toolkit/tstatusbar.h"
 #include "platform/toolkit/ttimer.h"
 #include "platform/toolkit/ttrackbar.h"
+#include "playback/time_format.h"
 #include "playback/tmediaplayer.h"
 #include "ui/about/taboutbox.h"
 #include "ui/help/tform3.h"
@@ -252,7 +253,10 @@ void TForm1::createControls(std::unique_ptr<audio::MediaDeviceFactory> mediaDevi
     TrackBar4 = trackBar(c, {8, 40, 297, 25}, 10);
     TrackBar4->setTickPosition(QSlider::NoTicks);
     TrackBar4->setAccessibleName(QStringLiteral("Çalma konumu"));
-    TrackBar4->setAccessibleDescription(QStringLiteral("Parçanın başından bu yana geçen saniye"));
+    // Told as the banner's time of the track's length ("01:07 / 03:20").
+    TrackBar4->SetSpokenAsProgress([bar = TrackBar4] {
+        return FormatMinSec(bar->Position() * 1000) + QStringLiteral(" / ") + FormatMinSec(bar->Max() * 1000);
+    });
 
     TrackBar3 = trackBar(c, {72, 67, 234, 22}, 255);
     TrackBar3->setTickPosition(QSlider::TicksBelow);

@@ -1,0 +1,225 @@
+#include "platform/toolkit/document_accessible.h"
+
+#include <QAccessibleWidget>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The text of the document from `start` to `end`, paragraphs ending in a
+// line feed.
+QString documentText(QTextDocument& document, int start, int end)
+{
+    QTextCursor cursor(&document);
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    return cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
+// One heading of the page, told by its words.
+class HeadingAccessible : public QAccessibleInterface {
+public:
+    HeadingAccessible(QTextBrowser* browser, const QTextBlock& block)
+        : browser_(browser), position_(block.position()),
+          words_(block.text().remove(QChar::ObjectReplacementCharacter).trimmed())  // no pictures
+    {
+    }
+
+    bool isValid() const override { return !browser_.isNull(); }
+    QObject* object() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(browser_); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? words_ : QString(); }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!browser_)
+            return {};
+        QTextCursor cursor(browser_->document());
+        cursor.setPosition(position_);
+        const QRect line = browser_->cursorRect(cursor);
+        const QPoint topLeft = browser_->viewport()->mapToGlobal(QPoint(0, line.top()));
+        return {topLeft, QSize(browser_->viewport()->width(), line.height())};
+    }
+    QAccessible::Role role() const override { return QAccessible::Heading; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.readOnly = true;
+        return s;
+    }
+
+private:
+    QPointer<QTextBrowser> browser_;
+    int position_;
+    QString words_;
+};
+
+// The help page as a screen reader reads a document: its whole text with a
+// caret that the arrow keys move, by character, word and line as laid out
+// on screen, and its headings as its parts.
+class DocumentAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit DocumentAccessible(QTextBrowser* browser) : QAccessibleWidget(browser, QAccessible::Document) {}
+    ~DocumentAccessible() override { forgetHeadings(); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this)
+                                                  : QAccessibleWidget::interface_cast(type);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.multiLine = true;
+        return s;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? browser()->documentTitle() : QAccessibleWidget::text(t);
+    }
+
+    // The headings, in the page's order (the viewport and the scroll bars
+    // are not parts of the document).
+    int childCount() const override { return static_cast<int>(headings().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const std::vector<QAccessible::Id>& ids = headings();
+        return index >= 0 && index < static_cast<int>(ids.size()) ? QAccessible::accessibleInterface(ids[index])
+                                                                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const std::vector<QAccessible::Id>& ids = headings();
+        for (size_t i = 0; i < ids.size(); ++i) {
+            if (QAccessible::accessibleInterface(ids[i]) == child)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    // The text.
+    int characterCount() const override { return std::max(0, document().characterCount() - 1); }
+    QString text(int startOffset, int endOffset) const override
+    {
+        const int count = characterCount();
+        return documentText(document(), std::clamp(startOffset, 0, count), std::clamp(endOffset, 0, count));
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                         int* endOffset) const override
+    {
+        if (boundary != QAccessible::LineBoundary)
+            return QAccessibleTextInterface::textAtOffset(offset, boundary, startOffset, endOffset);
+        // A line as it is laid out, not the whole paragraph.
+        QTextCursor cursor(&document());
+        cursor.setPosition(std::clamp(offset, 0, characterCount()));
+        cursor.movePosition(QTextCursor::StartOfLine);
+        *startOffset = cursor.position();
+        cursor.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+        *endOffset = std::min(cursor.position() + 1, characterCount());
+        return text(*startOffset, *endOffset);
+    }
+    int cursorPosition() const override { return browser()->textCursor().position(); }
+    void setCursorPosition(int position) override
+    {
+        QTextCursor cursor = browser()->textCursor();
+        cursor.setPosition(std::clamp(position, 0, characterCount()));
+        browser()->setTextCursor(cursor);
+    }
+    int selectionCount() const override { return browser()->textCursor().hasSelection() ? 1 : 0; }
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override
+    {
+        const QTextCursor cursor = browser()->textCursor();
+        const bool any = selectionIndex == 0 && cursor.hasSelection();
+        *startOffset = any ? cursor.selectionStart() : 0;
+        *endOffset = any ? cursor.selectionEnd() : 0;
+    }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int) override
+    {
+        QTextCursor cursor = browser()->textCursor();
+        cursor.clearSelection();
+        browser()->setTextCursor(cursor);
+    }
+    void setSelection(int, int startOffset, int endOffset) override
+    {
+        QTextCursor cursor = browser()->textCursor();
+        cursor.setPosition(std::clamp(startOffset, 0, characterCount()));
+        cursor.setPosition(std::clamp(endOffset, 0, characterCount()), QTextCursor::KeepAnchor);
+        browser()->setTextCursor(cursor);
+    }
+    QRect characterRect(int offset) const override
+    {
+        QTextCursor cursor(&document());
+        cursor.setPosition(std::clamp(offset, 0, characterCount()));
+        QRect r = browser()->cursorRect(cursor);
+        cursor.movePosition(QTextCursor::NextCharacter);
+        const QRect next = browser()->cursorRect(cursor);
+        r.setWidth(next.top() == r.top() ? std::max(1, next.left() - r.left()) : 1);
+        return {browser()->viewport()->mapToGlobal(r.topLeft()), r.size()};
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return browser()->cursorForPosition(browser()->viewport()->mapFromGlobal(point)).position();
+    }
+    void scrollToSubstring(int startIndex, int) override
+    {
+        setCursorPosition(startIndex);
+        browser()->ensureCursorVisible();
+    }
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+private:
+    QTextBrowser* browser() const { return static_cast<QTextBrowser*>(widget()); }
+    QTextDocument& document() const { return *browser()->document(); }
+
+    // The headings' objects, made anew when another page is shown.
+    const std::vector<QAccessible::Id>& headings() const
+    {
+        // A page is known by its address and its length.
+        const std::pair<QUrl, int> page{browser()->source(), document().characterCount()};
+        if (headingsOf_ == page)
+            return headingIds_;
+        forgetHeadings();
+        for (QTextBlock block = document().begin(); block.isValid(); block = block.next()) {
+            if (block.blockFormat().headingLevel() > 0)
+                headingIds_.push_back(QAccessible::registerAccessibleInterface(new HeadingAccessible(browser(), block)));
+        }
+        headingsOf_ = page;
+        return headingIds_;
+    }
+    void forgetHeadings() const
+    {
+        for (QAccessible::Id id : headingIds_)
+            QAccessible::deleteAccessibleInterface(id);
+        headingIds_.clear();
+        headingsOf_ = {};
+    }
+
+    mutable std::vector<QAccessible::Id> headingIds_;
+    mutable std::pair<QUrl, int> headingsOf_;
+};
+
+}  // namespace
+
+QAccessibleInterface* newDocumentAccessible(QTextBrowser* browser)
+{
+    return new DocumentAccessible(browser);
+}
