@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The real player heard through Orca, Debian's screen reader, under a
+# private session bus with its accessibility bus, and Xvfb: what Orca says
+# (read from its debug log) as the keyboard alone goes through the window,
+# a track change, the help page and the About box (tests/app/orca_heard.py).
+#   e2e_orca.sh PROGRAM
+set -euo pipefail
+program="$1"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+# shellcheck source=x11_waits.sh
+. "$here/x11_waits.sh"
+in_session_and_xvfb "$0" "$@"
+# Orca runs once per user: with another one running (the user's own), this
+# test cannot run.
+if pgrep -u "$(id -u)" -x orca >/dev/null; then
+    echo "skipped: another Orca runs for this user"
+    exit 77
+fi
+work="$(mktemp -d)"
+pid=
+orca=
+/usr/libexec/at-spi-bus-launcher --launch-immediately &
+bus=$!
+trap 'kill $pid $orca $bus 2>/dev/null || true; wait $orca 2>/dev/null || true; rm -rf "$work"' EXIT
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 HOME="$work/home"
+mkdir -p "$HOME" "$work/orca"
+# With speech off, Orca still writes what it would say to its log, and
+# needs no speech server.
+/usr/bin/python3 "$here/orca_line_log.py" --disable speech -u "$work/orca" --debug-file "$work/orca.log" \
+    >/dev/null 2>&1 &
+orca=$!
+orca_on() { grep -q "ORCA: Startup complete" "$work/orca.log" 2>/dev/null; }
+wait_for "Orca to start" orca_on
+
+for n in 1 2 3; do
+    sox -n -r 44100 -c 2 -b 16 "$work/parca$n.wav" synth 60 sine $((300 + n * 100)) vol 0.3
+done
+# From the source tree, where the player finds its help page.
+cd "$here/../.."
+"$program" "$work/parca1.wav" "$work/parca2.wav" "$work/parca3.wav" 2>"$work/stderr" &
+pid=$!
+main_shown() { [ -n "$(window_id Ezgilik 322x586)" ]; }
+wait_for "the main window" main_shown
+main="$(window_id Ezgilik 322x586)"
+/usr/bin/python3 "$here/orca_heard.py" "$work/orca.log" "$main" "$work" || fail "Orca did not say what it should"
+xdotool key Return  # the About box's OK
+about_shown() { [ -n "$(window_id Hakkımızda "")" ]; }
+for _ in $(seq 1 100); do about_shown || break; sleep 0.05; done
+xdotool windowfocus --sync "$main" key ctrl+q
+for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+kill -0 $pid 2>/dev/null && fail "the exit key did not end the player"
+# Qt's bridge says so when the screen reader is slow to pass a key on (it
+# then takes the key itself); anything else on stderr is the player's.
+grep -v "QSpiApplication::keyEventError" "$work/stderr" >"$work/own-stderr" || true
+[ ! -s "$work/own-stderr" ] || fail "the player wrote to stderr: $(cat "$work/own-stderr")"
+echo "ok: heard through Orca"

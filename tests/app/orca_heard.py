@@ -1,0 +1,90 @@
+"""What Orca says of the running player, step by step, read from Orca's
+debug log: each step presses keys and waits for the words it must hear, or
+checks what it must not hear.
+
+  orca_heard.py LOG WINDOW_ID TRACK_FOLDER
+
+Prints a table of what Orca said at each step.
+"""
+import datetime
+import re
+import subprocess
+import sys
+import time
+
+log_path, window, folder = sys.argv[1:4]
+table = []
+
+
+def now():
+    return datetime.datetime.now().strftime("%H:%M:%S.%f")
+
+
+def said_since(since):
+    """What Orca said since the time `since`, as texts, key echo left out."""
+    with open(log_path, errors="replace") as log:
+        text = log.read()
+    words = []
+    for m in re.finditer(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '(.*?)' ?\{'established", text, re.M | re.S):
+        spoken = m.group(2)
+        if m.group(1) < since or re.fullmatch(r"[a-zA-Z0-9 ]{1,14} ", spoken):  # "tab ", "left alt "
+            continue
+        words.append(re.sub(r"\s*\n\s*", " ", spoken).replace(folder + "/", "").strip())
+    return words
+
+
+def fail(message):
+    print_table()
+    sys.exit(f"FAIL: {message}")
+
+
+def focus_window():
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+
+
+def step(what, keys, hear=(), quiet_for=0.0, not_hear=()):
+    """Presses `keys` (or calls it); waits up to 10 s for every pattern of
+    `hear`; then listens `quiet_for` seconds more, in which no pattern of
+    `not_hear` may be heard."""
+    since = now()
+    if callable(keys):
+        keys()
+    else:
+        subprocess.run(["xdotool", "key", *keys.split()], check=True)
+    deadline = time.monotonic() + 10
+    while True:
+        heard = " / ".join(said_since(since))
+        if all(re.search(pattern, heard) for pattern in hear):
+            break
+        if time.monotonic() > deadline:
+            fail(f"{what}: Orca said {heard!r}, not all of {list(hear)}")
+        time.sleep(0.1)
+    time.sleep(quiet_for)
+    heard = " / ".join(said_since(since))
+    for pattern in not_hear:
+        if re.search(pattern, heard):
+            fail(f"{what}: Orca said {heard!r}, with {pattern!r}")
+    table.append((what, heard))
+
+
+def print_table():
+    print("| step | Orca says |")
+    print("|---|---|")
+    for what, heard in table:
+        print(f"| {what} | {heard} |")
+
+
+step("the window", focus_window, hear=[r"Ezgilik frame", r"parca1\.wav"])
+# Told as a progress bar, by its time, and not once a second.
+step("Tab to the progress bar, 4 s", "Tab", hear=[r"Çalma konumu", r"\d+ percent", r"\d\d:\d\d / \d\d:\d\d"],
+     quiet_for=4, not_hear=[r"/ \d+ /", r"percent\. / \d+ percent"])
+step("Tab to the volume", "Tab", hear=[r"Ses düzeyi slider"])
+# The track changes; the list's entry claims no focus.
+step("next track, focus on the volume", "alt+b", quiet_for=2, not_hear=[r"Müzik Listesi", r"parca2"])
+step("Down on the volume", "Down", hear=[r"^\d+$|/ \d+$"])
+step("Tab to the list", "Tab", hear=[r"Müzik Listesi", r"parca2\.wav"])
+step("F1: the help window", "F1", hear=[r"document frame", r"Ezgilik"])
+step("Down in the help page", "Down", hear=[r"Ezgilik, bilgisayarınızdaki"])
+focus_window()
+step("Shift+F1: the About box", "shift+F1", hear=[r"Hakkımızda dialog", r"Sürüm : 1\.0\.0\.2", r"OK push button"])
+print_table()
