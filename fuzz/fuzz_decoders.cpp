@@ -74,7 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return dir;
     }();
     // No SoundFont: MIDI stops after its reader (fuzz_fluidsynth goes on).
-    audio::FileMediaDevices devices(std::make_unique<ReadingSink>(), {}, audio::createFfmpegDecoders());
+    // Tags are read as for a track, covers kept in the run's folder.
+    audio::FileMediaDevices devices(std::make_unique<ReadingSink>(), {}, audio::createFfmpegDecoders(),
+                                    folder + QStringLiteral("/covers"));
     const QString path = folder + u'/' + QLatin1String(kNames[size % 5]);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
