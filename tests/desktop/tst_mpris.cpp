@@ -199,7 +199,7 @@ private slots:
         QCOMPARE(shown.value("xesam:title").toString(), "Etiketteki Ad");
         QCOMPARE(shown.value("xesam:artist").toStringList(), QStringList{"Sanatçı"});
         QCOMPARE(shown.value("xesam:album").toString(), "Albüm");
-        // The types the specification gives: lists of strings, an integer.
+        // The types MPRIS gives: lists of strings, an integer.
         QCOMPARE(shown.value("xesam:albumArtist").toStringList(), QStringList{"Çeşitli"});
         QCOMPARE(shown.value("xesam:genre").toStringList(), QStringList{"Türkü"});
         QCOMPARE(shown.value("xesam:trackNumber").typeId(), QMetaType::Int);
