@@ -23,6 +23,15 @@ QString documentText(QTextDocument& document, int start, int end)
     return cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n');
 }
 
+// Where the caret stands at `position`, in screen coordinates.
+QRect caretOnScreen(const QTextBrowser& browser, int position)
+{
+    QTextCursor cursor(browser.document());
+    cursor.setPosition(position);
+    const QRect caret = browser.cursorRect(cursor);
+    return {browser.viewport()->mapToGlobal(caret.topLeft()), caret.size()};
+}
+
 // One heading of the page, told by its words.
 class HeadingAccessible : public QAccessibleInterface {
 public:
@@ -45,11 +54,9 @@ public:
     {
         if (!browser_)
             return {};
-        QTextCursor cursor(browser_->document());
-        cursor.setPosition(position_);
-        const QRect line = browser_->cursorRect(cursor);
-        const QPoint topLeft = browser_->viewport()->mapToGlobal(QPoint(0, line.top()));
-        return {topLeft, QSize(browser_->viewport()->width(), line.height())};
+        const QRect line = caretOnScreen(*browser_, position_);
+        const QPoint left = browser_->viewport()->mapToGlobal(QPoint(0, 0));
+        return {QPoint(left.x(), line.top()), QSize(browser_->viewport()->width(), line.height())};
     }
     QAccessible::Role role() const override { return QAccessible::Heading; }
     QAccessible::State state() const override
@@ -162,13 +169,11 @@ public:
     }
     QRect characterRect(int offset) const override
     {
-        QTextCursor cursor(&document());
-        cursor.setPosition(std::clamp(offset, 0, characterCount()));
-        QRect r = browser()->cursorRect(cursor);
-        cursor.movePosition(QTextCursor::NextCharacter);
-        const QRect next = browser()->cursorRect(cursor);
+        const int at = std::clamp(offset, 0, characterCount());
+        QRect r = caretOnScreen(*browser(), at);
+        const QRect next = caretOnScreen(*browser(), std::min(at + 1, characterCount()));
         r.setWidth(next.top() == r.top() ? std::max(1, next.left() - r.left()) : 1);
-        return {browser()->viewport()->mapToGlobal(r.topLeft()), r.size()};
+        return r;
     }
     int offsetAtPoint(const QPoint& point) const override
     {

@@ -50,15 +50,10 @@ void TTrackBar::SetMax(int value)
     if (value < minimum())
         return;
     byCode_ = true;
-    if (SpokenAsProgress()) {
-        // A position pulled in by the range is not told.
-        const BridgeWarningsHeld quiet;
-        spokenChangeHeld_ = true;
+    if (SpokenAsProgress())
+        changeUntold([this, value] { setMaximum(value); });  // a position pulled in by the range
+    else
         setMaximum(value);
-        spokenChangeHeld_ = false;
-    } else {
-        setMaximum(value);
-    }
     byCode_ = false;
 }
 
@@ -69,10 +64,7 @@ void TTrackBar::SetPosition(int value)
         return;
     byCode_ = true;
     if (SpokenAsProgress() && spokenChangeTold_.isValid() && !spokenChangeTold_.hasExpired(kSpokenProgressMs)) {
-        const BridgeWarningsHeld quiet;
-        spokenChangeHeld_ = true;
-        setValue(value);
-        spokenChangeHeld_ = false;
+        changeUntold([this, value] { setValue(value); });
     } else {
         if (SpokenAsProgress())
             spokenChangeTold_.start();
@@ -81,6 +73,14 @@ void TTrackBar::SetPosition(int value)
     byCode_ = false;
     if (OnChange)
         OnChange(this);
+}
+
+void TTrackBar::changeUntold(const std::function<void()>& change)
+{
+    const BridgeWarningsHeld quiet;
+    spokenChangeHeld_ = true;
+    change();
+    spokenChangeHeld_ = false;
 }
 
 TTrackBar::TOrientation TTrackBar::Orientation() const

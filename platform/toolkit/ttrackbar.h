@@ -61,6 +61,8 @@ protected:
 
 private:
     void userChange();
+    // Makes a change of position that no screen reader is told of.
+    void changeUntold(const std::function<void()>& change);
     // Where the style draws a part of the bar (the groove, the thumb).
     QRect partRect(QStyle::SubControl part) const;
     // One page toward the press; false once the thumb covers it.
