@@ -1,6 +1,9 @@
 #include "app/project2.h"
+#include "platform/toolkit/aside.h"
 
 int main(int argc, char** argv)
 {
-    return Project2(argc, argv);
+    // Work still running aside (a file opening on a hung folder) does not
+    // hold the end.
+    endProcess(Project2(argc, argv));
 }

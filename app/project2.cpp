@@ -12,6 +12,7 @@
 #include "platform/toolkit/translations.h"
 #include "platform/toolkit/tspeedbutton.h"
 #include "platform/toolkit/ttrackbar.h"
+#include "playback/playback_core.h"
 #include "playback/tmediaplayer.h"
 #include "ui/about/taboutbox.h"
 #include "ui/help/tform3.h"
@@ -24,6 +25,7 @@
 #include <QIcon>
 #include <QLocale>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -41,18 +43,19 @@ void destroyWindows()
 // The window as the desktop's services see it.
 class WindowControl : public desktop::PlayerControl {
 public:
-    // While a handler waits for a track to open, the state it had before:
-    // the desktop sees no passing "stopped" between two tracks.
     desktop::PlayerState state() const override
     {
-        if (Application->Busy())
-            return shown_;
         desktop::PlayerState state;
         if (!Form1)
             return state;
         const TMediaPlayer& player = *Form1->MediaPlayer1;
-        if (player.DeviceOpen()) {
-            state.file = player.FileName();
+        if (player.Opening()) {
+            // The track being opened is the one that will be heard: named
+            // at once, as playing (or paused, when a pause came meanwhile).
+            state.file = player.Core().track();
+            state.playback = player.Core().startsPaused() ? desktop::Playback::Paused : desktop::Playback::Playing;
+        } else if (player.DeviceOpen()) {
+            state.file = player.Core().track();
             const audio::TrackTags tags = player.Tags();
             state.title = tags.title;
             state.artist = tags.artist;
@@ -85,8 +88,13 @@ public:
         const int entries = Form1->ListBox1->Items().Count();
         state.canGoNext = listButtons && SelIndex < entries - 1;
         state.canGoPrevious = listButtons && SelIndex > 0;
-        shown_ = state;
         return state;
+    }
+    void watch(std::function<void()> changed) override
+    {
+        changed_ = std::move(changed);
+        if (Form1)
+            watchWindow();
     }
     void click(desktop::Button button) override
     {
@@ -110,15 +118,13 @@ public:
             pressed = Form1->SpeedButton5;
             break;
         }
-        Application->WhenFree(Form1, [pressed] { Application->HandleEvent([pressed] { pressed->Click(); }); });
+        Application->HandleEvent([pressed] { pressed->Click(); });
     }
     void quit() override
     {
         // Before the window is made (its start-up message is up), the exit
         // button's end without the button.
-        Application->WhenFree(qApp, [] {
-            Application->HandleEvent([] { Form1 ? Form1->SpeedButton11->Click() : Application->Halt(); });
-        });
+        Application->HandleEvent([] { Form1 ? Form1->SpeedButton11->Click() : Application->Halt(); });
     }
     void setVolume(double volume) override
     {
@@ -130,7 +136,7 @@ public:
     void openFiles(const QStringList& paths) override
     {
         if (Form1 && Form1->isVisible())
-            Application->WhenFree(Form1, [paths] { Form1->OpenFiles(paths, true); });
+            Form1->OpenFiles(paths, true);
         else
             waiting_ += paths;
     }
@@ -138,6 +144,8 @@ public:
     // over meanwhile are opened, and the first of them played.
     void windowShown(const QStringList& commandLine)
     {
+        if (changed_)
+            watchWindow();
         const QStringList files = commandLine + waiting_;
         waiting_.clear();
         if (!files.isEmpty())
@@ -153,8 +161,21 @@ public:
     }
 
 private:
+    // What the desktop shows changes with the player's state and track,
+    // with the volume, and with what each tick samples of the list.
+    void watchWindow()
+    {
+        if (std::exchange(watching_, true))
+            return;
+        const auto changed = [this] { changed_(); };
+        QObject::connect(&Form1->MediaPlayer1->Core(), &PlaybackCore::changed, Form1, changed);
+        QObject::connect(Form1, &TForm1::Ticked, Form1, changed);
+        QObject::connect(Form1->TrackBar3, &QSlider::valueChanged, Form1, changed);
+    }
+
     QStringList waiting_;
-    mutable desktop::PlayerState shown_;
+    std::function<void()> changed_;
+    bool watching_ = false;
 };
 
 }  // namespace

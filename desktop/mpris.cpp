@@ -20,7 +20,6 @@ namespace desktop {
 namespace {
 
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-constexpr int kPollMs = 500;
 
 // The id of a track: an object path under the application's id.
 QDBusObjectPath trackId(int number)
@@ -137,9 +136,7 @@ public:
     PlayerInterface(QObject* busObject, PlayerControl& control)
         : QDBusAbstractAdaptor(busObject), control_(control), shown_(control.state())
     {
-        auto* poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, &PlayerInterface::announceChanges);
-        poll->start(kPollMs);
+        control_.watch([this] { announceChanges(); });
     }
 
     QString playbackStatus() const { return statusName(control_.state().playback); }

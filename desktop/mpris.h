@@ -11,7 +11,7 @@ class PlayerControl;
 // kObjectPath, before it is registered. Desktops drive the player through
 // them (media keys, panel applets) and show what it plays. The methods
 // click the window's transport buttons; the properties read `control`'s
-// state every half second, and their changes are announced.
+// state, and their changes are announced as `control` tells of them.
 void addMprisInterfaces(QObject* busObject, PlayerControl& control);
 
 }  // namespace desktop

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace desktop {
 
@@ -47,6 +48,9 @@ public:
     // Shows the window in front of the others.
     virtual void raise() = 0;
     virtual PlayerState state() const = 0;
+    // Calls `changed` whenever what state() gives may have changed (the
+    // position aside, which moves all the time).
+    virtual void watch(std::function<void()> changed) = 0;
     // Runs the button's handler as a mouse click does: an error it raises
     // is shown in the default error box.
     virtual void click(Button button) = 0;

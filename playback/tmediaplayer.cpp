@@ -1,8 +1,8 @@
 #include "playback/tmediaplayer.h"
 
 #include "platform/audio/media_device.h"
-#include "platform/toolkit/application.h"
 #include "platform/toolkit/errors.h"
+#include "playback/playback_core.h"
 
 #include <algorithm>
 #include <climits>
@@ -17,11 +17,20 @@ int toMilliseconds(std::chrono::milliseconds time)
     return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(time.count(), INT_MIN, INT_MAX));
 }
 
+QString openError(const PlaybackCore::Outcome& outcome)
+{
+    return outcome.error.isEmpty() ? kUnknownError : outcome.error;
+}
+
 }  // namespace
 
 TMediaPlayer::TMediaPlayer(std::unique_ptr<audio::MediaDeviceFactory> devices, QObject* owner)
-    : QObject(owner), devices_(std::move(devices))
+    : QObject(owner), core_(new PlaybackCore(std::move(devices), this))
 {
+    connect(core_, &PlaybackCore::openEnded, this,
+            [this](quint64, const PlaybackCore::Outcome& outcome) {
+                emit Opened(outcome.opened ? QString() : openError(outcome));
+            });
 }
 
 TMediaPlayer::~TMediaPlayer()
@@ -31,58 +40,46 @@ TMediaPlayer::~TMediaPlayer()
 
 void TMediaPlayer::Open()
 {
-    // Closing and opening run aside: a file on a slow folder, or one whose
-    // tables take long to read, never holds the window.
-    std::unique_ptr<audio::MediaDevice> closing = std::move(device_);
-    std::unique_ptr<audio::MediaDevice> opened;
-    try {
-        Application->RunAside([&] {
-            closing.reset();
-            opened = devices_->open(fileName_);
-        });
-        device_ = std::move(opened);
-    } catch (const audio::DeviceError& e) {
-        throw EMCIDeviceError(e.message().isEmpty() ? kUnknownError : e.message());
-    } catch (const std::exception&) {
-        throw EMCIDeviceError(kUnknownError);
-    }
-    if (!device_)
-        throw EMCIDeviceError(kUnknownError);
+    core_->open(fileName_);
+    const std::optional<PlaybackCore::Outcome> outcome = core_->settle(openGrace_);
+    if (outcome && !outcome->opened)
+        throw EMCIDeviceError(openError(*outcome));
 }
 
 void TMediaPlayer::Play()
 {
-    if (!device_)
+    if (!core_->device())
         throw EMCIDeviceError(kNoDeviceOpen);
-    device_->play();
+    core_->play();
 }
 
 void TMediaPlayer::Close()
 {
-    device_.reset();
+    core_->close();
 }
 
 void TMediaPlayer::Pause()
 {
-    if (!device_)
+    if (!core_->device() && !Opening())
         throw EMCIDeviceError(kNoDeviceOpen);
-    switch (device_->mode()) {
-    case audio::MediaDevice::Mode::Playing:
-        device_->pause();
-        break;
-    case audio::MediaDevice::Mode::Paused:
-        device_->resume();
-        break;
-    case audio::MediaDevice::Mode::Stopped:
-        break;
-    }
+    core_->pause();
+}
+
+bool TMediaPlayer::DeviceOpen() const
+{
+    return core_->device() != nullptr;
+}
+
+bool TMediaPlayer::Opening() const
+{
+    return core_->state() == PlaybackCore::State::Opening;
 }
 
 TMediaPlayer::TMPModes TMediaPlayer::Mode() const
 {
-    if (!device_)
+    if (!core_->device())
         return mpNotReady;
-    switch (device_->mode()) {
+    switch (core_->device()->mode()) {
     case audio::MediaDevice::Mode::Playing:
         return mpPlaying;
     case audio::MediaDevice::Mode::Paused:
@@ -95,7 +92,7 @@ TMediaPlayer::TMPModes TMediaPlayer::Mode() const
 
 audio::TrackTags TMediaPlayer::Tags() const
 {
-    return device_ ? device_->tags() : audio::TrackTags{};
+    return core_->device() ? core_->device()->tags() : audio::TrackTags{};
 }
 
 int TMediaPlayer::Length() const
@@ -109,12 +106,12 @@ int TMediaPlayer::Length() const
 
 int TMediaPlayer::Position() const
 {
-    return device_ ? toMilliseconds(device_->position()) : 0;
+    return core_->device() ? toMilliseconds(core_->device()->position()) : 0;
 }
 
 const audio::MediaDevice& TMediaPlayer::openDevice() const
 {
-    if (!device_)
+    if (!core_->device())
         throw EMCIDeviceError(kNoDeviceOpen);
-    return *device_;
+    return *core_->device();
 }

@@ -17,13 +17,15 @@ struct Entries {
 };
 
 // The folder's visible entries by kind, read by their real bytes.
-Entries readFolder(const QByteArray& diskPath, const QString& path)
+Entries readFolder(const QByteArray& diskPath, const QString& path, const std::stop_token& stop)
 {
     Entries entries;
     DIR* folder = ::opendir(diskPath.constData());
     if (!folder)
         return entries;
     while (const dirent* entry = ::readdir(folder)) {
+        if (stop.stop_requested())
+            break;
         const QByteArrayView name(entry->d_name);
         if (name.startsWith('.'))
             continue;
@@ -84,6 +86,8 @@ bool naturalLess(const QString& a, const QString& b)
 
 class FolderScan {
 public:
+    explicit FolderScan(std::stop_token stop) : stop_(std::move(stop)) {}
+
     QStringList run(const QString& folder)
     {
         QString root = folder;
@@ -96,11 +100,13 @@ public:
 private:
     void visit(const QString& path)
     {
+        if (stop_.stop_requested())
+            return;
         const QByteArray diskPath = diskName(path);
         struct stat info {};
         if (::stat(diskPath.constData(), &info) != 0 || !seen_.insert({info.st_dev, info.st_ino}).second)
             return;
-        Entries entries = readFolder(diskPath, path);
+        Entries entries = readFolder(diskPath, path, stop_);
         std::sort(entries.files.begin(), entries.files.end(), naturalLess);
         std::sort(entries.folders.begin(), entries.folders.end(), naturalLess);
         found_ += entries.files;
@@ -108,15 +114,16 @@ private:
             visit(sub);
     }
 
+    const std::stop_token stop_;
     std::set<std::pair<dev_t, ino_t>> seen_;
     QStringList found_;
 };
 
 }  // namespace
 
-QStringList playableFilesUnder(const QString& folder)
+QStringList playableFilesUnder(const QString& folder, std::stop_token stop)
 {
-    return FolderScan().run(folder);
+    return FolderScan(std::move(stop)).run(folder);
 }
 
 bool isFolder(const QString& path)

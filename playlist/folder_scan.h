@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <stop_token>
 
 // The playable files under a folder, as a folder handed to the player
 // becomes its entries: each folder's files in natural order ("2" before
@@ -9,8 +10,9 @@
 // files and folders (a name starting with ".") and folders that cannot be
 // read are skipped; a folder reached again through a symbolic link is not
 // read twice. A file is taken by its name's extension; none is opened.
-// Names that are not UTF-8 are read as legacy_text.h says.
-QStringList playableFilesUnder(const QString& folder);
+// Names that are not UTF-8 are read as legacy_text.h says. Once `stop` is
+// requested the scan ends early, with what it has found so far.
+QStringList playableFilesUnder(const QString& folder, std::stop_token stop = {});
 
 // Whether `path` names a folder (through symbolic links).
 bool isFolder(const QString& path);

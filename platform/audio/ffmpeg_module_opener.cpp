@@ -1,22 +1,26 @@
 #include "platform/audio/decoder_opener.h"
 
-#include "platform/audio/module_object.h"
+#include "platform/audio/media_device.h"
+#include "platform/modules/module_object.h"
 
 namespace audio {
 namespace {
 
-// Loads the FFmpeg module at the first file that needs it.
+// Loads the FFmpeg module at the first file that needs it, whichever thread
+// opens it.
 class FfmpegModuleOpener : public DecoderOpener {
 public:
     std::unique_ptr<Decoder> open(const QString& path) override
     {
-        if (!loaded_)
-            loaded_ = objectFromModule<DecoderOpener>(kFfmpegModuleName, "ezgilik_create_ffmpeg_decoders");
-        return loaded_->open(path);
+        QString error;
+        DecoderOpener* loaded = module_.get(error);
+        if (!loaded)
+            throw DeviceError(error);
+        return loaded->open(path);
     }
 
 private:
-    std::unique_ptr<DecoderOpener> loaded_;
+    ModuleObject<DecoderOpener> module_{kFfmpegModuleName, "ezgilik_create_ffmpeg_decoders"};
 };
 
 }  // namespace

@@ -1,22 +1,24 @@
 #include "platform/audio/system_media_devices.h"
 
-#include "platform/audio/module_object.h"
+#include "platform/modules/module_object.h"
 
 namespace audio {
 namespace {
 
-// Loads the media module at the first open.
+// Loads the media module at the first open, whichever thread opens.
 class LazyMediaDevices : public MediaDeviceFactory {
 public:
     std::unique_ptr<MediaDevice> open(const QString& path) override
     {
-        if (!loaded_)
-            loaded_ = objectFromModule<MediaDeviceFactory>(kMediaModuleName, "ezgilik_create_media_devices");
-        return loaded_->open(path);
+        QString error;
+        MediaDeviceFactory* loaded = module_.get(error);
+        if (!loaded)
+            throw DeviceError(error);
+        return loaded->open(path);
     }
 
 private:
-    std::unique_ptr<MediaDeviceFactory> loaded_;
+    ModuleObject<MediaDeviceFactory> module_{kMediaModuleName, "ezgilik_create_media_devices"};
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "platform/mixer/volume_devices.h"
 
-#include "platform/modules/program_location.h"
+#include "platform/modules/module_object.h"
 
 #include <future>
 
@@ -11,7 +11,7 @@ namespace {
 // module is loaded and connected on a thread started at once.
 class DeferredVolumeDevices : public VolumeDevices {
 public:
-    DeferredVolumeDevices() : loaded_(std::async(std::launch::async, &DeferredVolumeDevices::load)) {}
+    DeferredVolumeDevices() : loaded_(std::async(std::launch::async, [this] { return load(); })) {}
 
     int deviceCount(DeviceKind kind) override { return devices() ? devices()->deviceCount(kind) : 0; }
     bool supportsVolume(DeviceKind kind, int id) override
@@ -31,20 +31,18 @@ private:
     {
         if (loaded_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             return nullptr;
-        return loaded_.get().get();
+        return loaded_.get();
     }
 
     // Without the module there are no devices, as without a sound server.
-    static std::shared_ptr<VolumeDevices> load()
+    VolumeDevices* load()
     {
         QString error;
-        using Create = VolumeDevices* (*)();
-        auto create =
-            reinterpret_cast<Create>(programModuleEntry(kMixerModuleName, "ezgilik_create_volume_devices", error));
-        return create ? std::shared_ptr<VolumeDevices>(create()) : nullptr;
+        return module_.get(error);
     }
 
-    std::shared_future<std::shared_ptr<VolumeDevices>> loaded_;
+    ModuleObject<VolumeDevices> module_{kMixerModuleName, "ezgilik_create_volume_devices"};
+    std::shared_future<VolumeDevices*> loaded_;  // after module_: waited for before it goes
 };
 
 }  // namespace

@@ -1,15 +1,11 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <utility>
-#include <vector>
 
 class ModalHost;
-class QObject;
 class QWidget;
 
 // The application object, made after Qt's: installs the shared look, the
@@ -44,24 +40,9 @@ public:
 
     // Ends the program at once, as the exit button does: runs the program's
     // shut-down (the windows torn down as at a normal end), then exits with
-    // code 0. Never returns.
+    // code 0, without waiting for work aside. Never returns.
     [[noreturn]] void Halt();
     void SetShutDown(std::function<void()> shutDown) { shutDown_ = std::move(shutDown); }
-
-    // Runs `work` on a thread of its own and returns once it is done,
-    // rethrowing what it threw: for a handler's step that may take long
-    // (opening a file on a slow folder). Meanwhile the windows go on
-    // painting and answering the desktop, but take no input, and what asks
-    // through WhenFree (timer ticks, the desktop's commands) waits until
-    // the work is done, as while any handler runs. Work done within
-    // kAsideGrace returns without turning the event loop at all.
-    void RunAside(const std::function<void()>& work);
-    static constexpr std::chrono::milliseconds kAsideGrace{50};
-    // True while a handler waits for work aside.
-    bool Busy() const { return busy_ > 0; }
-    // Runs `action` now; while Busy(), once the work aside is done, after
-    // the handler that waited for it, unless `context` has gone by then.
-    void WhenFree(QObject* context, std::function<void()> action);
 
     ModalHost& Modal() { return *modalHost_; }
     // Tests put a scripted host in place of the real boxes.
@@ -72,8 +53,6 @@ private:
     QWidget* mainForm_ = nullptr;
     std::unique_ptr<ModalHost> modalHost_;
     std::function<void()> shutDown_;
-    int busy_ = 0;
-    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> whenFree_;
 };
 
 // The text the default error box shows for a message: a full stop is

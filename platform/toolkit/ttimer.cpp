@@ -39,12 +39,6 @@ void TTimer::update()
 
 void TTimer::tick()
 {
-    // A tick that comes due while a handler waits for work aside is held
-    // until the handler is done, as one that comes due while it runs.
-    if (Application && Application->Busy()) {
-        Application->WhenFree(this, [this] { tick(); });
-        return;
-    }
     tickQueued_ = false;
     if (!enabled_ || interval_ <= 0 || !OnTimer)
         return;

@@ -32,6 +32,9 @@ public:
     void openFiles(const QStringList& paths) override { log << "open " + paths.join(u','); }
     void raise() override { log << "raise"; }
     desktop::PlayerState state() const override { return now; }
+    void watch(std::function<void()> changed) override { tell = std::move(changed); }
+    // Tells the interfaces that `now` has changed, as the window does.
+    std::function<void()> tell;
     void click(Button button) override
     {
         static const char* names[] = {"Play", "Pause", "Stop", "Next", "Previous"};
@@ -83,7 +86,8 @@ class TstMpris : public QObject {
     // Waits until the state set is the one last announced.
     void settle()
     {
-        QTest::qWait(600);
+        player_.tell();
+        QTest::qWait(100);
         announced_.clear();
     }
 
@@ -163,6 +167,7 @@ private slots:
         player_.now.positionMs = 700;
         player_.now.volume = 0.5;
         enable(player_.now, "all");
+        player_.tell();
         QTRY_COMPARE(announced_.size(), 1);
         QVariantMap changed = announced_.takeFirst();
         QCOMPARE(changed.value("PlaybackStatus").toString(), "Playing");
@@ -181,7 +186,8 @@ private slots:
         QCOMPARE(property("Position").toLongLong(), 700000);
 
         player_.now.positionMs = 1200;
-        QTest::qWait(700);
+        player_.tell();
+        QTest::qWait(100);
         QVERIFY(announced_.isEmpty());
 
         player_.now.file = "/müzik/öteki.wav";
@@ -192,6 +198,7 @@ private slots:
         player_.now.genre = "Türkü";
         player_.now.trackNumber = 7;
         player_.now.coverFile = "/önbellek/ab12.jpg";
+        player_.tell();
         QTRY_COMPARE(announced_.size(), 1);
         changed = announced_.takeFirst();
         QCOMPARE(changed.keys(), QStringList{"Metadata"});
@@ -208,6 +215,7 @@ private slots:
         QVERIFY(shown.value("mpris:trackid").value<QDBusObjectPath>().path() != firstTrack);
 
         enable(player_.now, "sound");
+        player_.tell();
         QTRY_COMPARE(announced_.size(), 1);
         changed = announced_.takeFirst();
         QCOMPARE(changed.value("CanGoNext"), QVariant(false));

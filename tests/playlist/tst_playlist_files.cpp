@@ -144,6 +144,7 @@ private slots:
         fixture.addEntries({"other"});
         fixture.boxes().queueFileAnswer(dir_.path() + "/diğer.m3u8", 2);
         fixture.click(form.SpeedButton14);
+        fixture.waitForReading();
         QCOMPARE(fixture.entries(), entries);
         QCOMPARE(form.ListBox1->ItemIndex(), 0);
         QVERIFY(fixture.boxes().errors().isEmpty());

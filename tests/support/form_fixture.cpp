@@ -8,6 +8,7 @@
 #include "platform/toolkit/tstatusbar.h"
 #include "platform/toolkit/ttimer.h"
 #include "platform/toolkit/ttrackbar.h"
+#include "playback/tmediaplayer.h"
 
 #include <QHash>
 #include <QTest>
@@ -38,6 +39,9 @@ void FormFixture::create(const std::function<void(ScriptedModalHost&)>& prepare,
     form_ = std::make_unique<TForm1>(std::move(devices), std::make_unique<FakeVolumeDevices>(volumes_));
     application_->SetMainForm(form_.get());
     form_->Timer1->SetEnabled(false);
+    // A click opens its file before it returns, unless a test holds the
+    // open (and sets the program's grace again).
+    form_->MediaPlayer1->SetOpenGrace(kOpenWait);
 }
 
 FormFixture::~FormFixture()
@@ -58,6 +62,11 @@ QStringList FormFixture::entries() const
     for (int i = 0; i < items.Count(); ++i)
         list << items.Get(i);
     return list;
+}
+
+void FormFixture::waitForReading()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->Reading(), 10000);
 }
 
 void FormFixture::tick()

@@ -7,13 +7,16 @@
 #include "ui/main_window/tform1.h"
 
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 
 class TSpeedButton;
 
 // A real main window on scripted boxes and scripted media devices. Its
-// 500 ms timer is stopped, so the test decides when a tick runs.
+// 500 ms timer is stopped, so the test decides when a tick runs; its media
+// player waits up to kOpenWait for a file to open, so that a click has
+// opened the file when it returns.
 class FormFixture {
 public:
     // `prepare` sets up the scripted boxes before the window is created.
@@ -28,7 +31,12 @@ public:
     // The window's volume devices: no devices of any kind unless set up.
     FakeVolumeState& volumes() { return *volumes_; }
 
+    static constexpr std::chrono::seconds kOpenWait{10};
+
     void addEntries(const QStringList& paths);
+    // Waits until the files handed to the window and the lists opened are
+    // read and added.
+    void waitForReading();
     QStringList entries() const;
 
     // One 500 ms tick, through the event guard as the timer runs it.

@@ -4,6 +4,7 @@
 // a ".ml" list replaces the playlist.
 
 #include "platform/toolkit/application.h"
+#include "platform/toolkit/aside.h"
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/tspeedbutton.h"
 #include "playlist/folder_scan.h"
@@ -14,6 +15,15 @@
 
 #include <exception>
 
+// What one path handed over becomes: a ".ml" list to open, or entries to
+// add, or the error that reading it raised.
+struct TForm1::Handed {
+    QString path;
+    bool playlistFile = false;
+    QStringList entries;
+    std::exception_ptr error;
+};
+
 namespace {
 
 bool isPlaylistFile(const QString& path)
@@ -21,29 +31,22 @@ bool isPlaylistFile(const QString& path)
     return QFileInfo(path).suffix().compare(QLatin1String("ml"), Qt::CaseInsensitive) == 0;
 }
 
-// What one path handed over becomes: a ".ml" list to open, or entries to
-// add, or the error that reading it raised.
-struct Handed {
-    QString path;
-    bool playlistFile = false;
-    QStringList entries;
-    std::exception_ptr error;
-};
-
 // Reads folders and other players' lists; runs aside, as a folder on a
-// network share may take long.
-QList<Handed> readHanded(const QStringList& paths)
+// network share may take long, and gives up once `stop` is requested.
+QList<TForm1::Handed> readHanded(const QStringList& paths, const std::stop_token& stop)
 {
-    QList<Handed> handed;
+    QList<TForm1::Handed> handed;
     for (const QString& path : paths) {
-        Handed& h = handed.emplace_back(Handed{path, isPlaylistFile(path), {}, nullptr});
+        if (stop.stop_requested())
+            break;
+        TForm1::Handed& h = handed.emplace_back(TForm1::Handed{path, isPlaylistFile(path), {}, nullptr});
         try {
             // A ".ml" list is opened on the window's thread, as the open
             // button opens it.
             if (h.playlistFile)
                 continue;
             if (isFolder(path))
-                h.entries = playableFilesUnder(path);
+                h.entries = playableFilesUnder(path, stop);
             else if (isForeignPlaylist(path))
                 h.entries = readForeignPlaylist(path);
             else
@@ -59,8 +62,14 @@ QList<Handed> readHanded(const QStringList& paths)
 
 void TForm1::OpenFiles(const QStringList& paths, bool play)
 {
-    QList<Handed> handed;
-    Application->RunAside([&] { handed = readHanded(paths); });
+    reading_->post([this, paths, play](std::stop_token stop) -> std::function<void()> {
+        QList<Handed> handed = readHanded(paths, stop);
+        return [this, handed = std::move(handed), play] { addHanded(handed, play); };
+    });
+}
+
+void TForm1::addHanded(const QList<Handed>& handed, bool play)
+{
     // The index of the first entry added that is still in the list.
     int first = -1;
     for (const Handed& h : handed) {

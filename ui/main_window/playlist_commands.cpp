@@ -4,6 +4,7 @@
 
 #include "ui/main_window/unit1.h"
 #include "platform/toolkit/application.h"
+#include "platform/toolkit/aside.h"
 #include "platform/toolkit/tfiledialog.h"
 #include "platform/toolkit/tlistbox.h"
 #include "playlist/foreign_playlists.h"
@@ -54,10 +55,19 @@ void TForm1::SpeedButton14Click(QObject*)
     if (!OpenDialog2->Execute())
         return;
     // Another player's list replaces the playlist as a ".ml" list does.
-    if (isForeignPlaylist(OpenDialog2->FileName())) {
-        QStringList entries;
-        Application->RunAside([&] { entries = readForeignPlaylist(OpenDialog2->FileName()); });
-        replaceEntries(entries);
+    // It is read aside, and replaces the playlist once read.
+    if (const QString path = OpenDialog2->FileName(); isForeignPlaylist(path)) {
+        reading_->post([this, path](std::stop_token) -> std::function<void()> {
+            try {
+                return [this, entries = readForeignPlaylist(path)] {
+                    Application->HandleEvent([&] { replaceEntries(entries); });
+                };
+            } catch (...) {
+                return [error = std::current_exception()] {
+                    Application->HandleEvent([&] { std::rethrow_exception(error); });
+                };
+            }
+        });
         return;
     }
     loadPlaylistFile(OpenDialog2->FileName());

@@ -5,6 +5,7 @@
 #include "platform/audio/playable_types.h"
 #include "platform/mixer/volume_devices.h"
 #include "platform/toolkit/application.h"
+#include "platform/toolkit/aside.h"
 #include "platform/toolkit/tfiledialog.h"
 #include "platform/toolkit/timage.h"
 #include "platform/toolkit/tlabel.h"
@@ -25,6 +26,7 @@
 #include <QIcon>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <utility>
 
 // Outside any namespace, as Qt's resource initialisation requires.
@@ -175,6 +177,9 @@ TForm1::~TForm1()
 {
     if (Form1 == this)
         Form1 = nullptr;
+    // What is being read aside is abandoned first: nothing it gives comes
+    // back to a window that is going.
+    delete reading_;
     // Windowed controls first, the last created first; then the others; then
     // the non-visual components, again the last created first.
     for (QObject* control : std::initializer_list<QObject*>{
@@ -235,6 +240,7 @@ void TForm1::createControls(std::unique_ptr<audio::MediaDeviceFactory> mediaDevi
     SpeedButton14 = speedButton(c, 136, 504, QStringLiteral("Müzik Listesini Aç"), QStringLiteral("open"));
 
     MediaPlayer1 = new TMediaPlayer(std::move(mediaDevices), this);
+    reading_ = new AsideQueue(this);
 
     StatusBar1 = new TStatusBar(c);
     setColour(StatusBar1, QPalette::Window, StatusBar1->palette().color(QPalette::Button));
@@ -357,8 +363,17 @@ void TForm1::bindHandlers()
     Image2->OnClick = [this](QObject* sender) { Image2Click(sender); };
     // Files dropped from a file manager are added; nothing starts playing.
     ListBox1->OnDropFiles = [this](const QStringList& paths) { OpenFiles(paths, false); };
-    Timer1->OnTimer = [this](QObject* sender) { Timer1Timer(sender); };
+    Timer1->OnTimer = [this](QObject* sender) {
+        const auto sampled = qScopeGuard([this] { emit Ticked(); });
+        Timer1Timer(sender);
+    };
+    connect(MediaPlayer1, &TMediaPlayer::Opened, this, &TForm1::trackOpened);
     Timer2->OnTimer = [this](QObject* sender) { Timer2Timer(sender); };
+}
+
+bool TForm1::Reading() const
+{
+    return reading_->busy();
 }
 
 void TForm1::layoutContent()

@@ -12,6 +12,7 @@ namespace mixer {
 class VolumeDevices;
 }
 
+class AsideQueue;
 class TImage;
 class TLabel;
 class TListBox;
@@ -102,11 +103,17 @@ public:
     void SpeedButton14Click(QObject* Sender);
 
     // Files handed to the player from outside (files.cpp): the command line,
-    // a drop on the playlist. Audio files are appended in order; a ".ml"
-    // file is opened as the open button opens it. With `play`, the first
-    // entry added is then played as the play button plays it. Each failure
-    // shows the buttons' error box once.
+    // a drop on the playlist. Folders and other players' lists are read
+    // aside, and what each path gives is added once it is read, in the order
+    // handed: audio files appended in order, a ".ml" file opened as the
+    // open button opens it. With `play`, the first entry added is then
+    // played as the play button plays it. Each failure shows the buttons'
+    // error box once.
     void OpenFiles(const QStringList& paths, bool play);
+    // Whether files handed over or a list are still being read.
+    bool Reading() const;
+    // What one path handed over becomes (files.cpp).
+    struct Handed;
 
     // What the transport buttons take, as each tick enables them: Play,
     // Previous and Next while the list has entries; Durdur and Bekle also
@@ -121,6 +128,12 @@ public:
     void SpeedButton12Click(QObject* Sender);
     void Image2Click(QObject* Sender);
 
+signals:
+    // A 500 ms tick has run: the buttons and the samples of the list are
+    // as it left them.
+    void Ticked();
+
+public:
     // The window's scrolling area; its content holds every control.
     QScrollArea* ScrollArea() const { return scrollArea_; }
 
@@ -141,8 +154,11 @@ private:
     void bindHandlers();
     // The buttons' shortcut keys.
     void assignShortcuts();
-    // The play steps that the Play button and a double click share.
+    // The play steps that the Play button and a double click share; those
+    // after the open, run at once or when a slow open has ended.
     void playSelectedEntry();
+    void startOpenedTrack();
+    void trackOpened(const QString& error);
     // The playing track's length, which the ticks read while PlayState is
     // Playing; a device that fails to give it is closed and the player
     // stopped before the error goes on (transport.cpp).
@@ -158,6 +174,10 @@ private:
     // button's steps after its dialog.
     void loadPlaylistFile(const QString& path);
     void replaceEntries(const QStringList& entries);
+    void addHanded(const QList<Handed>& handed, bool play);
+
+    // Folders and lists being read aside, one at a time.
+    AsideQueue* reading_ = nullptr;
 
     TimeSettings regionalTime_;
     Startup startup_;

@@ -2,6 +2,8 @@
 // playlist, and the 500 ms tick that moves on when a track has ended.
 
 #include "ui/main_window/unit1.h"
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/errors.h"
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/tspeedbutton.h"
 #include "platform/toolkit/ttimer.h"
@@ -17,9 +19,6 @@ void TForm1::playSelectedEntry()
         nameBanner(TitleText);
         MediaPlayer1->SetFileName(ListBox1->Items().Get(i));
         MediaPlayer1->Open();
-        MediaPlayer1->Play();
-        Timer2->SetEnabled(true);
-        TitleText += u'-';
     } catch (...) {
         // A failed attempt that leaves no device open stops the player, so
         // the ticks do not report the missing device again and again. When
@@ -28,6 +27,28 @@ void TForm1::playSelectedEntry()
             PlayState = Stopped;
         throw;
     }
+    // A file on a slow folder goes on opening; the steps after the open
+    // follow when it has (trackOpened).
+    if (!MediaPlayer1->Opening())
+        startOpenedTrack();
+}
+
+void TForm1::startOpenedTrack()
+{
+    MediaPlayer1->Play();
+    Timer2->SetEnabled(true);
+    TitleText += u'-';
+}
+
+void TForm1::trackOpened(const QString& error)
+{
+    Application->HandleEvent([&] {
+        if (!error.isEmpty()) {
+            PlayState = Stopped;
+            throw EMCIDeviceError(error);
+        }
+        startOpenedTrack();
+    });
 }
 
 void TForm1::SpeedButton1Click(QObject*)
@@ -90,7 +111,8 @@ void TForm1::Timer1Timer(QObject*)
     SelIndex = ListBox1->ItemIndex();
     ItemCount = ListBox1->Items().Count();
 
-    if (PlayState != Playing)
+    // While a track opens there is nothing to have ended.
+    if (PlayState != Playing || MediaPlayer1->Opening())
         return;
     const int length = playingLength();
     if (MediaPlayer1->Position() != length)
@@ -115,7 +137,7 @@ bool TForm1::ListButtonsEnabled() const
 
 bool TForm1::SoundButtonsEnabled() const
 {
-    return ListButtonsEnabled() || (PlayState == Playing && MediaPlayer1->DeviceOpen());
+    return ListButtonsEnabled() || (PlayState == Playing && (MediaPlayer1->DeviceOpen() || MediaPlayer1->Opening()));
 }
 
 int TForm1::playingLength()

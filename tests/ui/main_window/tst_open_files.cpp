@@ -53,6 +53,7 @@ private slots:
         FormFixture fixture;
         fixture.addEntries({"/m/a.mp3"});
         fixture.form().OpenFiles(files, true);
+        fixture.waitForReading();
         QCOMPARE(fixture.entries(), entries);
         QCOMPARE(fixture.media().openFile, played);
         QCOMPARE(PlayState, Playing);
@@ -66,6 +67,7 @@ private slots:
         FormFixture fixture;
         fixture.media().failures["/m/bad.mp3"] = "\"/m/bad.mp3\" bozuk: deneme";
         fixture.form().OpenFiles({"/m/bad.mp3", dir_.path() + "/yok.ml", "/m/good.mp3"}, true);
+        fixture.waitForReading();
         QCOMPARE(fixture.entries(), (QStringList{"/m/bad.mp3", "/m/good.mp3"}));
         const QStringList errors = fixture.boxes().errors();
         QCOMPARE(errors.size(), 2);
@@ -82,6 +84,7 @@ private slots:
         QMimeData files;
         files.setUrls({QUrl::fromLocalFile("/m/a.mp3"), QUrl::fromLocalFile("/m/b.wav")});
         fixture.form().ListBox1->OnDropFiles(droppedFiles(&files));
+        fixture.waitForReading();
         QCOMPARE(fixture.entries(), (QStringList{"/m/a.mp3", "/m/b.wav"}));
         // A name that is not UTF-8 keeps its bytes in the address.
         QMimeData legacy;

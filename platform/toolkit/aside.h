@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <stop_token>
+
+// Work that the window's thread hands to a thread of its own and never
+// waits for: opening a file, reading a folder or a list, closing a track.
+// Such work may outlive the window (a file on a hung network folder), so
+// the program ends without waiting for it (see endProcess).
+
+// Runs `work` on a new thread, at once.
+void startAside(std::function<void()> work);
+
+// Whether work started aside is still running.
+bool asideRunning();
+
+// Ends the process with `code`, after the program's own shut-down has run:
+// through exit()'s normal end when no work runs aside, else at once
+// (output flushed), so that no library is torn down under a thread still
+// inside it.
+[[noreturn]] void endProcess(int code);
+
+// Slow work done aside one piece at a time, in the order given, each piece's
+// result taken on the thread that owns the queue (the window's), in the same
+// order. Dropping the queue stops the piece that runs and drops the rest:
+// their results never run.
+class AsideQueue : public QObject {
+    Q_OBJECT
+public:
+    // One piece: it runs aside, may give up once `stop` is requested, and
+    // returns what is then to run on the queue's thread (nothing when
+    // empty).
+    using Work = std::function<std::function<void()>(std::stop_token stop)>;
+
+    explicit AsideQueue(QObject* parent = nullptr);
+    ~AsideQueue() override;
+
+    void post(Work work);
+    // Whether a piece is queued or running, or its result not yet taken.
+    bool busy() const { return running_ != nullptr || !waiting_.empty(); }
+
+private:
+    struct Running;
+    void startNext();
+    void finished(const std::shared_ptr<Running>& piece, std::function<void()> result);
+
+    std::shared_ptr<Running> running_;
+    std::vector<Work> waiting_;
+};
