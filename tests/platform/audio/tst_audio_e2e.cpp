@@ -301,10 +301,10 @@ private slots:
     {
         const QString path = fixtures::sineWav(dir_.path(), "stop.wav", 440, 3.0);
         const int before = sinkInputs();
-        TApplication application;  // the player opens files aside through it
         TMediaPlayer player(pulseDevices(), nullptr);
         player.SetFileName(path);
         player.Open();
+        QTRY_VERIFY(!player.Opening());  // a server may take longer than the grace
         player.Play();
         QTest::qWait(300);
         QCOMPARE(sinkInputs(), before + 1);

@@ -1,7 +1,8 @@
 /* A folder that answers slowly, as a network share does: preloaded into
  * the player, it holds each open, stat and seek of a path or descriptor
  * under $EZGILIK_SLOW_FOLDER for $EZGILIK_SLOW_MS milliseconds (300 by
- * default). Reads are not held. Built and used by bench/run-stall. */
+ * default). Reads are not held. Used by bench/run-stall and
+ * tests/app/e2e_slow_open.sh. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Commands while tracks open slowly: the real player on a folder that holds
+# each open, stat and seek for half a second, as a slow network share does
+# (tests/support/slow_folder.c, preloaded), driven over the media-player
+# interfaces as media keys drive it. Whatever the commands, at most one
+# stream plays, the track the interfaces name is the one heard, and no box
+# comes up; the close box ends the player within a second while a track
+# opens, and Quit while a large folder is being read.
+#   e2e_slow_open.sh PROGRAM SLOW_FOLDER_SOURCE
+set -euo pipefail
+program="$1"
+source_file="$2"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+# shellcheck source=x11_waits.sh
+. "$here/x11_waits.sh"
+in_session_and_xvfb "$0" "$@"
+work="$(mktemp -d)"
+pid=
+trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
+gcc -shared -fPIC -O2 "$source_file" -o "$work/slow_folder.so" -ldl
+
+ctl() { playerctl --player=ezgilik "$@"; }
+status_is() { [ "$(ctl status 2>/dev/null)" = "$1" ]; }
+title_is() { [ "$(ctl metadata xesam:title 2>/dev/null)" = "$1" ]; }
+streams() { pactl list short sink-inputs | wc -l; }
+pitch() { /usr/bin/python3 "$here/monitor_pitch.py" out 0.4; }
+# A window captioned "Ezgilik" beside the main window (322x586): a box.
+box_shown() { xwininfo -root -children 2>/dev/null | grep '"Ezgilik"' | grep -oE '[0-9]+x[0-9]+\+' | grep -qv '^322x586+$'; }
+now_ms() { date +%s%3N; }
+# Waits for the player to end; prints how long that took, in ms.
+time_to_end() {
+    local start=$1
+    for _ in $(seq 1 200); do
+        kill -0 "$pid" 2>/dev/null || { echo $(( $(now_ms) - start )); return 0; }
+        sleep 0.025
+    done
+    echo never
+}
+
+before=$(streams)
+mkdir "$work/slow"
+declare -A tone=([1]=440 [2]=660 [3]=990)
+for n in 1 2 3; do
+    sox -n -r 44100 -c 2 -b 16 "$work/slow/$n.wav" synth 60 sine "${tone[$n]}" vol 0.5
+done
+pactl set-sink-volume out 100%
+
+# The track named and the track heard agree, with one stream for it; or,
+# stopped, nothing is heard and no stream is left.
+consistent() {
+    local status title heard
+    status=$(ctl status 2>/dev/null) || return 1
+    if [ "$status" != Playing ]; then
+        [ "$(streams)" -le $((before + 1)) ] && [ "$(pitch)" = 0 ]
+        return
+    fi
+    title=$(ctl metadata xesam:title 2>/dev/null) || return 1
+    heard=$(pitch)
+    [ "$(streams)" -eq $((before + 1)) ] && [ -n "${tone[$title]:-}" ] &&
+        [ "$heard" -gt $(( ${tone[$title]} - 15 )) ] && [ "$heard" -lt $(( ${tone[$title]} + 15 )) ]
+}
+
+EZGILIK_SLOW_FOLDER="$work/slow" EZGILIK_SLOW_MS=500 LD_PRELOAD="$work/slow_folder.so" "$program" "$work/slow" &
+pid=$!
+wait_for "the first track to play" title_is 1
+wait_for "the first track to be heard" consistent
+
+# Next, then Next and Pause within half a second: the third track, paused.
+ctl next; sleep 0.3; ctl next; ctl pause
+wait_for "the third track named" title_is 3
+wait_for "Paused" status_is Paused
+box_shown && fail "a box came up"
+ctl play
+wait_for "the third track to be heard" consistent
+echo "ok: next, next and pause while opening: the third track, paused, then heard"
+
+# Eight commands in a row while tracks open.
+for command in previous play pause stop next previous play next; do ctl "$command"; done
+sleep 4
+wait_for "one stream, and the track named is the one heard" consistent
+box_shown && fail "a box came up"
+echo "ok: eight commands in a row: $(ctl status) $(ctl metadata xesam:title 2>/dev/null || true), $(($(streams) - before)) stream"
+
+# Stop while a track opens stops at once.
+ctl previous
+sleep 0.2
+ctl stop
+start=$(now_ms)
+wait_for "Stopped" status_is Stopped
+stopped=$(( $(now_ms) - start ))
+sleep 4
+status_is Stopped || fail "a cancelled open started playing"
+[ "$(pitch)" = 0 ] || fail "sound after Stop"
+echo "ok: Stop while opening: stopped in $stopped ms"
+
+# The close box while a track opens.
+ctl play
+sleep 0.2
+main=$(window_id Ezgilik 322x586)
+start=$(now_ms)
+/usr/bin/python3 "$here/close_window.py" "$main"
+took=$(time_to_end "$start")
+[ "$took" != never ] && [ "$took" -lt 1000 ] || fail "the close box ended the player after $took ms"
+echo "ok: the close box while a track opened ended the player in $took ms"
+
+# Quit while a folder of 3,000 entries is read at 10 ms an entry.
+mkdir "$work/slow/links"
+/usr/bin/python3 -c 'import os, sys
+for i in range(1, 3001): os.symlink("../1.wav", f"{sys.argv[1]}/{i}.mp3")' "$work/slow/links"
+sox -n -r 44100 -c 2 -b 16 "$work/fast.wav" synth 60 sine 440 vol 0.5
+EZGILIK_SLOW_FOLDER="$work/slow" EZGILIK_SLOW_MS=10 LD_PRELOAD="$work/slow_folder.so" "$program" "$work/fast.wav" &
+pid=$!
+wait_for "the player to play" status_is Playing
+"$program" "$work/slow/links"  # handed to the running player
+sleep 1
+start=$(now_ms)
+gdbus call --session --dest org.mpris.MediaPlayer2.ezgilik --object-path /org/mpris/MediaPlayer2 \
+    --method org.mpris.MediaPlayer2.Quit >/dev/null
+took=$(time_to_end "$start")
+[ "$took" != never ] && [ "$took" -lt 1000 ] || fail "Quit while a folder was read ended the player after $took ms"
+echo "ok: Quit while a folder was read ended the player in $took ms"
