@@ -14,13 +14,87 @@
 namespace {
 
 // The text of the document from `start` to `end`, paragraphs ending in a
-// line feed.
+// line feed; a picture's place is a space, so that it is not read out as
+// an object that is not there.
 QString documentText(QTextDocument& document, int start, int end)
 {
     QTextCursor cursor(&document);
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
-    return cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n');
+    return cursor.selectedText()
+        .replace(QChar::ParagraphSeparator, u'\n')
+        .replace(QChar::ObjectReplacementCharacter, u' ');
+}
+
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c.isMark();
+}
+
+// The piece of the text around `offset` (0 <= offset < the character
+// count) that a boundary type makes, as [start, end). Worked out here, from
+// the paragraph's text or its laid-out lines, and never by a library's
+// boundary search, which does not end at a picture at the page's start.
+std::pair<int, int> pieceAt(const QTextDocument& document, int offset, QAccessible::TextBoundaryType boundary)
+{
+    const QTextBlock block = document.findBlock(offset);
+    const int blockStart = block.position();
+    // The paragraph's end, after its line feed.
+    const int blockEnd = blockStart + block.length();
+    const QString text = block.text();
+    const int at = offset - blockStart;
+    switch (boundary) {
+    case QAccessible::CharBoundary: {
+        const bool pair = at + 1 < text.size() && text[at].isHighSurrogate() && text[at + 1].isLowSurrogate();
+        return {offset, offset + (pair ? 2 : 1)};
+    }
+    case QAccessible::WordBoundary: {
+        // A word and what follows it up to the next word; what comes
+        // before the paragraph's first word is a piece of its own.
+        const auto wordStart = [&](int i) {
+            return i < text.size() && isWordCharacter(text[i]) && (i == 0 || !isWordCharacter(text[i - 1]));
+        };
+        int start = std::min(at, static_cast<int>(text.size()));
+        while (start > 0 && !wordStart(start))
+            --start;
+        int end = at + 1;
+        while (end < text.size() && !wordStart(end))
+            ++end;
+        return {blockStart + start, end >= text.size() ? blockEnd : blockStart + end};
+    }
+    case QAccessible::SentenceBoundary: {
+        // A sentence ends after ".", "!" or "?" and the spaces after it.
+        const auto sentenceStart = [&](int i) {
+            if (i <= 0 || i >= text.size() || text[i].isSpace() || !text[i - 1].isSpace())
+                return false;
+            int j = i - 1;
+            while (j > 0 && text[j].isSpace())
+                --j;
+            return text[j] == u'.' || text[j] == u'!' || text[j] == u'?';
+        };
+        int start = std::min(at, static_cast<int>(text.size()));
+        while (start > 0 && !sentenceStart(start))
+            --start;
+        int end = at + 1;
+        while (end < text.size() && !sentenceStart(end))
+            ++end;
+        return {blockStart + start, end >= text.size() ? blockEnd : blockStart + end};
+    }
+    case QAccessible::LineBoundary: {
+        // A line as it is laid out, not the whole paragraph.
+        QTextCursor cursor(const_cast<QTextDocument*>(&document));
+        cursor.setPosition(offset);
+        cursor.movePosition(QTextCursor::StartOfLine);
+        const int start = cursor.position();
+        cursor.movePosition(QTextCursor::EndOfLine);
+        return {start, cursor.position() + 1};
+    }
+    case QAccessible::ParagraphBoundary:
+        return {blockStart, blockEnd};
+    case QAccessible::NoBoundary:
+        break;
+    }
+    return {0, document.characterCount() - 1};
 }
 
 // Where the caret stands at `position`, in screen coordinates.
@@ -124,19 +198,28 @@ public:
         const int count = characterCount();
         return documentText(document(), std::clamp(startOffset, 0, count), std::clamp(endOffset, 0, count));
     }
+    // Every boundary type, at, before and after any offset.
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                          int* endOffset) const override
     {
-        if (boundary != QAccessible::LineBoundary)
-            return QAccessibleTextInterface::textAtOffset(offset, boundary, startOffset, endOffset);
-        // A line as it is laid out, not the whole paragraph.
-        QTextCursor cursor(&document());
-        cursor.setPosition(std::clamp(offset, 0, characterCount()));
-        cursor.movePosition(QTextCursor::StartOfLine);
-        *startOffset = cursor.position();
-        cursor.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
-        *endOffset = std::min(cursor.position() + 1, characterCount());
-        return text(*startOffset, *endOffset);
+        return answer(pieceOrEnd(offset, boundary), startOffset, endOffset);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                             int* endOffset) const override
+    {
+        const std::pair<int, int> at = pieceOrEnd(offset, boundary);
+        if (at.first <= 0)
+            return answer({0, 0}, startOffset, endOffset);
+        return answer(pieceOrEnd(at.first - 1, boundary), startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                            int* endOffset) const override
+    {
+        const std::pair<int, int> at = pieceOrEnd(offset, boundary);
+        const int count = characterCount();
+        if (at.second >= count)
+            return answer({count, count}, startOffset, endOffset);
+        return answer(pieceOrEnd(at.second, boundary), startOffset, endOffset);
     }
     int cursorPosition() const override { return browser()->textCursor().position(); }
     void setCursorPosition(int position) override
@@ -193,6 +276,25 @@ public:
 
 private:
     QTextBrowser* browser() const { return static_cast<QTextBrowser*>(widget()); }
+
+    // The piece at `offset`, clamped to the text, cut at its end; an empty
+    // one at the end of the text.
+    std::pair<int, int> pieceOrEnd(int offset, QAccessible::TextBoundaryType boundary) const
+    {
+        const int count = characterCount();
+        if (boundary == QAccessible::NoBoundary)
+            return {0, count};
+        if (offset < 0 || offset >= count)
+            return {count, count};
+        const std::pair<int, int> piece = pieceAt(document(), offset, boundary);
+        return {piece.first, std::min(piece.second, count)};
+    }
+    QString answer(std::pair<int, int> piece, int* startOffset, int* endOffset) const
+    {
+        *startOffset = piece.first;
+        *endOffset = piece.second;
+        return text(piece.first, piece.second);
+    }
     QTextDocument& document() const { return *browser()->document(); }
 
     // The headings' objects, made anew when another page is shown.

@@ -1,6 +1,7 @@
 #include "platform/toolkit/modal_host.h"
 
 #include "platform/text/file_names.h"
+#include "platform/toolkit/modal_return.h"
 #include "platform/toolkit/tmessagebox.h"
 #include "platform/toolkit/translations.h"
 
@@ -11,13 +12,15 @@
 
 void QtModalHost::showMessageBox(const MessageBoxRequest& request)
 {
-    TMessageBox box(request.caption, request.text, request.icon == MessageBoxRequest::Icon::Stop);
+    const ModalReturn back;
+    TMessageBox box(request.caption, request.text, request.icon == MessageBoxRequest::Icon::Stop, back.parent());
     box.exec();
 }
 
 std::optional<FileDialogAnswer> QtModalHost::runFileDialog(const FileDialogRequest& request)
 {
-    QFileDialog dialog;
+    const ModalReturn back;
+    QFileDialog dialog(back.parent());
     dialog.setWindowModality(Qt::ApplicationModal);
     // A typed name need not exist, and saving never asks before replacing.
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -207,6 +207,22 @@ void TListBox::DeleteSelected()
     items_.Delete(index);
 }
 
+void TListBox::FocusAfterRemoval(int row)
+{
+    if (!hasFocus() || ItemIndex() >= 0 || row < 0)
+        return;
+    if (items_.Count() > 0) {
+        // The view tells a screen reader of the entry that has the focus.
+        selectionModel()->setCurrentIndex(items_.index(std::min(row, items_.Count() - 1)),
+                                          QItemSelectionModel::NoUpdate);
+        return;
+    }
+    if (QAccessible::isActive()) {
+        QAccessibleEvent focused(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focused);
+    }
+}
+
 void TListBox::SetItemHeight(int pixels)
 {
     QAbstractItemDelegate* old = itemDelegate();

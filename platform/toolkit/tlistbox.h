@@ -64,6 +64,11 @@ public:
     void SetItemIndex(int index);
     // Removes the selected entry, if any.
     void DeleteSelected();
+    // After the entry at `row` was removed: while the list has the keyboard
+    // focus and nothing is selected, the entry now in its place (or the
+    // last) takes the focus, or an empty list tells a screen reader of
+    // itself, so that the reader says where the user stands.
+    void FocusAfterRemoval(int row);
 
     // Every entry's height in pixels.
     void SetItemHeight(int pixels);

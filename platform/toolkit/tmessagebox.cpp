@@ -8,8 +8,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TMessageBox::TMessageBox(const QString& caption, const QString& text, bool stopIcon)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+TMessageBox::TMessageBox(const QString& caption, const QString& text, bool stopIcon, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(caption);
     setWindowModality(Qt::ApplicationModal);

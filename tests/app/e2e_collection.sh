@@ -69,7 +69,7 @@ echo "ok: a folder (natural order, sub-folder after) and an .m3u (Windows path) 
 # The add dialog is up; the media keys still pause, play and move on.
 main=$(window_id Ezgilik 322x586)
 xdotool windowfocus --sync "$main"
-xdotool key Insert
+xdotool key ctrl+e
 wait_for "the add dialog" eval '[ "$(windows)" -ge 2 ]'
 [ "$(can CanPause)" = "(<true>,)" ] || fail "CanPause with the dialog up: $(can CanPause)"
 ctl pause

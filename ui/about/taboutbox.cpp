@@ -1,6 +1,7 @@
 #include "ui/about/taboutbox.h"
 
 #include "ui/about/version_info.h"
+#include "platform/toolkit/modal_return.h"
 #include "platform/toolkit/timage.h"
 #include "platform/toolkit/toolkit_style.h"
 
@@ -9,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <QWindow>
 
 namespace {
 
@@ -91,6 +93,14 @@ TAboutBox::TAboutBox()
 
 int TAboutBox::ShowModal()
 {
+    // Over the window that opens it (for the window manager and screen
+    // readers; the box itself lives as long as the program), which has the
+    // focus back afterwards.
+    const ModalReturn back;
+    if (back.parent()) {
+        winId();
+        windowHandle()->setTransientParent(back.parent()->window()->windowHandle());
+    }
     const int result = exec();
     return result == kResultOk ? kResultOk : kResultCancel;
 }

@@ -4,9 +4,13 @@
 #include "platform/toolkit/tfilelistbox.h"
 #include "platform/toolkit/toolkit_style.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -36,8 +40,34 @@ TForm3::TForm3() : TForm(nullptr, Qt::Window)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(WebBrowser1);
+    // A link on the page takes the caret to its target, where a screen
+    // reader goes on reading.
+    connect(WebBrowser1, &QTextBrowser::sourceChanged, this, [this](const QUrl& source) {
+        if (source.hasFragment())
+            placeCaretAtAnchor(*WebBrowser1, source.fragment());
+    });
+    // Escape closes the window, as help windows do.
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
 
     FormCreate(this);
+}
+
+void placeCaretAtAnchor(QTextBrowser& browser, const QString& anchor)
+{
+    for (QTextBlock block = browser.document()->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (!fragment.fragment().charFormat().anchorNames().contains(anchor))
+                continue;
+            QTextCursor cursor(block);
+            browser.setTextCursor(cursor);
+            if (QAccessible::isActive()) {
+                QAccessibleTextCursorEvent moved(&browser, cursor.position());
+                QAccessible::updateAccessibility(&moved);
+            }
+            return;
+        }
+    }
 }
 
 QString helpPageToShow(const QString& directory)

@@ -9,7 +9,7 @@ class TFileListBox;
 // The help window: the local help page below the directory the program was
 // started in (or, where there is none, the installed one), in a web view
 // that fills the window. Shown non-modally by the
-// main window's help button; its close box hides it.
+// main window's help button; its close box and Escape hide it.
 class TForm3 : public TForm {
     Q_OBJECT
 public:
@@ -29,6 +29,11 @@ public:
 // The help page's address for a directory: the directory as given, then
 // "/yardim/yardim.htm" (so the root gives "//yardim/yardim.htm").
 QString helpPageAddress(const QString& directory);
+
+// Moves the browser's caret to the start of the paragraph that holds the
+// anchor named `anchor`, and tells a screen reader; nothing when there is
+// no such anchor.
+void placeCaretAtAnchor(QTextBrowser& browser, const QString& anchor);
 
 // The page the window shows: the one below `directory` when it is there,
 // else the installed copy beside the program (share/ezgilik/yardim), else

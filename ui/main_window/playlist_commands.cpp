@@ -20,8 +20,10 @@ void TForm1::SpeedButton4Click(QObject*)
 
 void TForm1::SpeedButton6Click(QObject*)
 {
+    const int removed = ListBox1->ItemIndex();
     ListBox1->DeleteSelected();
     ListBox1->SetItemIndex(SelIndex - 1);
+    ListBox1->FocusAfterRemoval(removed);
 }
 
 void TForm1::SpeedButton7Click(QObject*)

@@ -321,7 +321,8 @@ void TForm1::assignShortcuts()
         {SpeedButton10, QKeySequence(Qt::Key_F1)},
         {SpeedButton9, QKeySequence(Qt::SHIFT | Qt::Key_F1)},
         {SpeedButton11, QKeySequence(Qt::CTRL | Qt::Key_Q)},
-        {SpeedButton4, QKeySequence(Qt::Key_Insert)},
+        // Not Insert: screen readers take it as their own key.
+        {SpeedButton4, QKeySequence(Qt::CTRL | Qt::Key_E)},
         {SpeedButton6, QKeySequence(Qt::Key_Delete)},
         {SpeedButton7, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
         {SpeedButton13, QKeySequence(Qt::CTRL | Qt::Key_S)},
@@ -408,12 +409,21 @@ void TForm1::SpeedButton12Click(QObject*)
 {
     if (ListShown == ListShownYes) {
         ListShown = ListShownNo;
+        // The folded list takes no focus: the focus moves to the position
+        // slider, and comes back when the list is shown again.
+        listHadFocus_ = ListBox1->hasFocus();
+        if (listHadFocus_)
+            TrackBar4->setFocus(Qt::OtherFocusReason);
+        ListBox1->hide();
         setFontColour(SpeedButton12, clRed);
         setFixedSize(kClientWidth, kFoldedClientHeight);
         SpeedButton12->SetHint(QStringLiteral("Müzik Listesini Açar"));
     } else if (ListShown == ListShownNo) {
         ListShown = ListShownYes;
         setFixedSize(kClientWidth, kClientHeight);
+        ListBox1->show();
+        if (std::exchange(listHadFocus_, false))
+            ListBox1->setFocus(Qt::OtherFocusReason);
         setFontColour(SpeedButton12, clGreen);
         SpeedButton12->SetHint(QStringLiteral("Müzik Listesini Kapatır"));
     }

@@ -180,5 +180,7 @@ private:
     AsideQueue* reading_ = nullptr;
 
     TimeSettings regionalTime_;
+    // Whether the list had the focus when it was folded away.
+    bool listHadFocus_ = false;
     Startup startup_;
 };

@@ -1,5 +1,6 @@
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/errors.h"
+#include "platform/toolkit/modal_host.h"
 #include "platform/toolkit/tlabel.h"
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/ttimer.h"
@@ -8,6 +9,8 @@
 #include "tests/support/scripted_modal_host.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -232,6 +235,39 @@ private slots:
         const QHeaderView* header = dialog.findChild<QTreeView*>()->header();
         for (int section = 0; section < header->count(); ++section)
             QVERIFY(header->sectionSize(section) >= header->sectionSizeHint(section));
+    }
+
+    // Five file dialogs and a message box in a row, each over the window
+    // that opened it: when each closes, that window is active again and the
+    // control that had the focus has it back.
+    void boxesGiveTheFocusBack()
+    {
+        QWidget window;
+        auto* list = new TListBox(&window);
+        auto* bar = new TTrackBar(&window);
+        bar->move(0, 200);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        bar->setFocus();
+        QtModalHost host;
+        for (int i = 0; i < 6; ++i) {
+            QWidget* parent = nullptr;
+            QTimer::singleShot(50, this, [&parent] {
+                QWidget* box = QApplication::activeModalWidget();
+                QVERIFY(box);
+                parent = box->parentWidget();
+                box->close();
+            });
+            if (i < 5)
+                QVERIFY(!host.runFileDialog({FileDialogRequest::Kind::Open, {}, {}}));
+            else
+                host.showMessageBox({"Ezgilik", "Bir ileti", MessageBoxRequest::Icon::None});
+            QCOMPARE(parent, &window);
+            QTRY_COMPARE(QApplication::activeWindow(), &window);
+            QVERIFY(bar->hasFocus());
+        }
+        QVERIFY(!list->hasFocus());
     }
 
     void labelAccelerator_data()

@@ -1,3 +1,4 @@
+#include "platform/toolkit/application.h"
 #include "platform/toolkit/tfilelistbox.h"
 #include "platform/toolkit/tspeedbutton.h"
 #include "ui/main_window/unit1.h"
@@ -5,11 +6,14 @@
 #include "tests/support/form_fixture.h"
 #include "ui/help/tform3.h"
 
+#include <QAccessible>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 
 class TstHelpWindow : public QObject {
@@ -89,6 +93,68 @@ private slots:
         TForm3 help;
         QDir::setCurrent(before);
         QCOMPARE(help.WebBrowser1->documentTitle(), QString("Ezgilik Yardım"));
+    }
+
+    // Every text question a screen reader asks of the page is answered, at
+    // once: each boundary, at, before and after offsets from the picture
+    // that opens the page to past its end. The pieces hold their offset,
+    // follow each other, and show no picture as an object.
+    void everyTextQuestionIsAnswered()
+    {
+        TApplication application;
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(EZGILIK_SOURCE_DIR);
+        TForm3 help;
+        QDir::setCurrent(before);
+        QAccessibleInterface* page = QAccessible::queryAccessibleInterface(help.WebBrowser1);
+        QVERIFY(page && page->textInterface());
+        QAccessibleTextInterface& text = *page->textInterface();
+        const int count = text.characterCount();
+        QVERIFY(count > 1000);
+
+        QElapsedTimer clock;
+        clock.start();
+        for (const auto boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+                                    QAccessible::LineBoundary, QAccessible::ParagraphBoundary,
+                                    QAccessible::NoBoundary}) {
+            for (const int offset : {-1, 0, 1, 2, 3, 40, count / 2, count - 2, count - 1, count, count + 5}) {
+                const QString where = QString("boundary %1 at %2").arg(boundary).arg(offset);
+                int start = -2;
+                int end = -2;
+                const QString at = text.textAtOffset(offset, boundary, &start, &end);
+                QCOMPARE(at, text.text(start, end));
+                QVERIFY2(!at.contains(QChar::ObjectReplacementCharacter), qPrintable(where));
+                if (offset >= 0 && offset < count)
+                    QVERIFY2(start <= offset && offset < end, qPrintable(where));
+                int beforeStart = -2;
+                int beforeEnd = -2;
+                text.textBeforeOffset(offset, boundary, &beforeStart, &beforeEnd);
+                QVERIFY2(beforeEnd <= std::max(start, 0) && beforeStart <= beforeEnd, qPrintable(where));
+                int afterStart = -2;
+                int afterEnd = -2;
+                text.textAfterOffset(offset, boundary, &afterStart, &afterEnd);
+                QVERIFY2(afterStart >= end && afterStart <= afterEnd && afterEnd <= count, qPrintable(where));
+            }
+        }
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+
+        // A link takes the caret to its target; Escape closes the window.
+        QUrl target = help.WebBrowser1->source();
+        target.setFragment("dugmeler");
+        help.WebBrowser1->setSource(target);
+        QCOMPARE(help.WebBrowser1->textCursor().block().text().trimmed(), QString("Düğmeler"));
+        help.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(&help));
+        QTest::keyClick(help.WebBrowser1, Qt::Key_Escape);
+        QVERIFY(!help.isVisible());
+
+        // The heading after the logo: the picture is a space of its own
+        // piece, then the word.
+        int start = 0;
+        int end = 0;
+        QCOMPARE(text.textAtOffset(0, QAccessible::WordBoundary, &start, &end), QString("  "));
+        QCOMPARE(text.textAtOffset(2, QAccessible::WordBoundary, &start, &end), QString("Ezgilik \n"));
+        QCOMPARE(text.textAtOffset(0, QAccessible::CharBoundary, &start, &end), QString(" "));
     }
 };
 

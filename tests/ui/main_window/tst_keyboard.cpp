@@ -74,7 +74,7 @@ private slots:
             {"SpeedButton8", QKeySequence("Alt+B"), {}, logEnds({"open c.mp3", "play"})},
             {"SpeedButton12", QKeySequence("Ctrl+L"), {}, [](FormFixture& f) { return f.form().height() == 157; }},
             {"SpeedButton10", QKeySequence("F1"), {}, [](FormFixture&) { return Form3->isVisible(); }},
-            {"SpeedButton4", QKeySequence("Ins"), [](FormFixture& f) { f.boxes().queueFileAnswer("/d.mp3"); },
+            {"SpeedButton4", QKeySequence("Ctrl+E"), [](FormFixture& f) { f.boxes().queueFileAnswer("/d.mp3"); },
              [](FormFixture& f) { return f.entries().size() == 4 && f.entries().last() == "/d.mp3"; }},
             {"SpeedButton6", QKeySequence("Del"), {},
              [](FormFixture& f) { return f.entries() == QStringList{"a.mp3", "c.mp3"}; }},
@@ -140,6 +140,56 @@ private slots:
         QTest::keyClick(&list, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         QCOMPARE(fixture.media().log, (QStringList{"open c.mp3", "play"}));
         QCOMPARE(PlayState, Playing);
+    }
+
+    // The keys screen readers keep for themselves (Insert for Orca's
+    // desktop layout, also on the keypad; Caps Lock for its laptop one)
+    // reach no command of the player.
+    void screenReaderKeysStayTheirs()
+    {
+        FormFixture fixture;
+        prepare(fixture);
+        TListBox& list = *fixture.form().ListBox1;
+        QTest::keyClick(&list, Qt::Key_Insert);
+        QTest::keyClick(&list, Qt::Key_Insert, Qt::KeypadModifier);
+        QTest::keyClick(&list, Qt::Key_CapsLock);
+        QTest::keyClick(&list, Qt::Key_Enter, Qt::KeypadModifier);  // after keypad Insert: plays, as Enter does
+        QTest::qWait(300);
+        QCOMPARE(fixture.boxes().fileDialogs.size(), 0);
+        QCOMPARE(fixture.entries().size(), 3);
+        QCOMPARE(fixture.media().log, (QStringList{"open b.mp3", "play"}));
+    }
+
+    // Delete leaves the focus on an entry the reader can say: the one
+    // selected after it, or the one now in the removed one's place, or the
+    // list when it is empty. Folding the list moves the focus out of it,
+    // and unfolding gives it back.
+    void focusAfterDeleteAndFold()
+    {
+        FormFixture fixture;
+        prepare(fixture);
+        TForm1& form = fixture.form();
+        TListBox& list = *form.ListBox1;
+        QTest::keyClick(&list, Qt::Key_Home);
+        fixture.tick();
+        // A shortcut presses its button as a click does, a moment later.
+        QTest::keySequence(&list, QKeySequence("Del"));
+        QTRY_COMPARE(fixture.entries(), (QStringList{"b.mp3", "c.mp3"}));
+        QCOMPARE(list.ItemIndex(), -1);
+        QVERIFY(list.hasFocus());
+        QCOMPARE(list.currentIndex().row(), 0);  // b.mp3, in a.mp3's place
+        QTest::keyClick(&list, Qt::Key_End);
+        fixture.tick();
+        QTest::keySequence(&list, QKeySequence("Del"));
+        QTRY_COMPARE(fixture.entries(), QStringList{"b.mp3"});
+        QCOMPARE(list.ItemIndex(), 0);  // the one before, as Delete selects it
+        QCOMPARE(list.currentIndex().row(), 0);
+
+        QTest::keySequence(&list, QKeySequence("Ctrl+L"));
+        QTRY_VERIFY(!list.isVisible());
+        QVERIFY(form.TrackBar4->hasFocus());
+        QTest::keySequence(form.TrackBar4, QKeySequence("Ctrl+L"));
+        QTRY_VERIFY(list.hasFocus());
     }
 
     // The list's own keys move the selection and do nothing else.
