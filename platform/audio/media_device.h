@@ -21,8 +21,9 @@ private:
     QString message_;
 };
 
-// One opened medium. All calls come from the user-interface thread; playback
-// itself runs in the background.
+// One opened medium. It is made and destroyed on a thread of the playback
+// core's, never the window's; in between, every call comes from the window's
+// thread. Playback itself runs in the background.
 class MediaDevice {
 public:
     enum class Mode { Stopped, Playing, Paused };
@@ -46,7 +47,9 @@ public:
 };
 
 // Opens the device that suits a file. Throws DeviceError when the file cannot
-// be opened; never blocks on a path that is not a regular file.
+// be opened; never blocks on a path that is not a regular file. Called on
+// the playback core's threads, several at once when a later open replaces
+// one still under way.
 class MediaDeviceFactory {
 public:
     virtual ~MediaDeviceFactory() = default;
