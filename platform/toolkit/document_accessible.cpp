@@ -137,8 +137,11 @@ public:
     {
         QAccessible::State s;
         s.readOnly = true;
+        // The caret's heading, when a link has just taken it there.
+        s.focused = browser_ && browser_->hasFocus() && browser_->textCursor().block().position() == position_;
         return s;
     }
+    int position() const { return position_; }
 
 private:
     QPointer<QTextBrowser> browser_;
@@ -300,8 +303,9 @@ private:
     // The headings' objects, made anew when another page is shown.
     const std::vector<QAccessible::Id>& headings() const
     {
-        // A page is known by its address and its length.
-        const std::pair<QUrl, int> page{browser()->source(), document().characterCount()};
+        // A page is known by its address (a link within it changes only the
+        // fragment) and its length.
+        const std::pair<QUrl, int> page{browser()->source().adjusted(QUrl::RemoveFragment), document().characterCount()};
         if (headingsOf_ == page)
             return headingIds_;
         forgetHeadings();
@@ -329,4 +333,22 @@ private:
 QAccessibleInterface* newDocumentAccessible(QTextBrowser* browser)
 {
     return new DocumentAccessible(browser);
+}
+
+void tellHeadingAtCaret(QTextBrowser* browser)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface* document = QAccessible::queryAccessibleInterface(browser);
+    if (!document)
+        return;
+    const int caretBlock = browser->textCursor().block().position();
+    for (int i = 0; i < document->childCount(); ++i) {
+        if (static_cast<HeadingAccessible*>(document->child(i))->position() != caretBlock)
+            continue;
+        QAccessibleEvent focused(browser, QAccessible::Focus);
+        focused.setChild(i);
+        QAccessible::updateAccessibility(&focused);
+        return;
+    }
 }

@@ -65,7 +65,7 @@ def value_of(control):
 def table(track):
     _, frame = player_frame()
     buttons = [
-        ("Parça Ekle", "Ins"), ("Parça Çıkart", "Del"), ("Hepsini Temizle", "Ctrl+Del"),
+        ("Parça Ekle", "Ctrl+E"), ("Parça Çıkart", "Del"), ("Hepsini Temizle", "Ctrl+Del"),
         ("Oynat", "Alt+X"), ("Durdur", "Alt+V"), ("Bekle", "Alt+C"), ("Önceki Parça", "Alt+Z"),
         ("Sonraki Parça", "Alt+B"), ("info", "Shift+F1"), ("Yardım Dosyası", "F1"), ("çıkış", "Ctrl+Q"),
         ("Müzik Listesini Kapatır", "Ctrl+L"), ("Müzik Listesini Kaydet", "Ctrl+S"),

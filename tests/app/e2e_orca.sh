@@ -2,7 +2,9 @@
 # The real player heard through Orca, Debian's screen reader, under a
 # private session bus with its accessibility bus, and Xvfb: what Orca says
 # (read from its debug log) as the keyboard alone goes through the window,
-# a track change, the help page and the About box (tests/app/orca_heard.py).
+# a track change, the help page (its start, a link, Escape), Insert as
+# Orca's key, five add dialogs in a row, folding the list, Delete and the
+# About box (tests/app/orca_heard.py).
 #   e2e_orca.sh PROGRAM
 set -euo pipefail
 program="$1"
@@ -25,9 +27,11 @@ bus=$!
 trap 'kill $pid $orca $bus 2>/dev/null || true; wait $orca 2>/dev/null || true; rm -rf "$work"' EXIT
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 HOME="$work/home"
 mkdir -p "$HOME" "$work/orca"
-# With speech off, Orca still writes what it would say to its log, and
-# needs no speech server.
-/usr/bin/python3 "$here/orca_line_log.py" --disable speech -u "$work/orca" --debug-file "$work/orca.log" \
+# Speech on, as a listener has it: only then do Orca's own messages (a
+# window's title, "Could not find current location") reach its log. It
+# speaks through speech-dispatcher, started for it, whose dummy module
+# needs no sound card.
+/usr/bin/python3 "$here/orca_line_log.py" -u "$work/orca" --debug-file "$work/orca.log" \
     >/dev/null 2>&1 &
 orca=$!
 orca_on() { grep -q "ORCA: Startup complete" "$work/orca.log" 2>/dev/null; }

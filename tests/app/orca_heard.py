@@ -85,6 +85,32 @@ step("Down on the volume", "Down", hear=[r"^\d+$|/ \d+$"])
 step("Tab to the list", "Tab", hear=[r"Müzik Listesi", r"parca2\.wav"])
 step("F1: the help window", "F1", hear=[r"document frame", r"Ezgilik"])
 step("Down in the help page", "Down", hear=[r"Ezgilik, bilgisayarınızdaki"])
+# The page starts with a picture: the start of the page, and the characters
+# beside it, are answered, and the page reads on (the window does not
+# freeze); the picture is never read as an object.
+step("Ctrl+Home", "ctrl+Home", quiet_for=0.5, not_hear=[r"OBJ"])
+step("Down", "Down", hear=[r"Ezgilik, bilgisayarınızdaki"])
+step("Up, Right, Left", "Up Right Left", quiet_for=0.5, not_hear=[r"OBJ"])
+step("Down again", "Down", hear=[r"Ezgilik, bilgisayarınızdaki"])
+step("Tab to the first link, Enter", "Tab Return", hear=[r"Başlarken"])
+step("Escape", "Escape")
+time.sleep(0.5)
+if subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Yardım$"], capture_output=True).stdout:
+    fail("Escape did not close the help window")
+step("back in the main window", focus_window, hear=[r"Ezgilik frame"])
+# Insert is Orca's: Insert+T tells the time, and no add dialog comes.
+step("Insert+T", "Insert+t", hear=[r"\d{1,2}:\d\d"], quiet_for=1, not_hear=[r"dialog", r"Aç"])
+for n in range(1, 6):
+    step(f"add dialog {n}, then Escape", lambda: (subprocess.run(["xdotool", "key", "ctrl+e"], check=True),
+                                                   time.sleep(1.5),
+                                                   subprocess.run(["xdotool", "key", "Escape"], check=True)),
+         hear=[r"dialog", r"parca\d\.wav"], not_hear=[r"Could not find"])
+step("Ctrl+L folds the list", "ctrl+l", hear=[r"Çalma konumu"])
+step("Ctrl+L unfolds it", "ctrl+l", hear=[r"Müzik Listesi"])
+# Delete: the entry that takes the removed one's place is said.
+step("Down", "Down", hear=[r"parca2\.wav"])
+time.sleep(0.6)  # the next tick has seen the selection
+step("Delete", "Delete", hear=[r"parca\d\.wav"], not_hear=[r"Could not find"])
 focus_window()
 step("Shift+F1: the About box", "shift+F1", hear=[r"Hakkımızda dialog", r"Sürüm : 1\.0\.0\.2", r"OK push button"])
 print_table()

@@ -1,6 +1,7 @@
 #include "ui/help/tform3.h"
 
 #include "platform/modules/program_location.h"
+#include "platform/toolkit/document_accessible.h"
 #include "platform/toolkit/tfilelistbox.h"
 #include "platform/toolkit/toolkit_style.h"
 
@@ -65,6 +66,7 @@ void placeCaretAtAnchor(QTextBrowser& browser, const QString& anchor)
                 QAccessibleTextCursorEvent moved(&browser, cursor.position());
                 QAccessible::updateAccessibility(&moved);
             }
+            tellHeadingAtCaret(&browser);
             return;
         }
     }

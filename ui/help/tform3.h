@@ -31,8 +31,8 @@ public:
 QString helpPageAddress(const QString& directory);
 
 // Moves the browser's caret to the start of the paragraph that holds the
-// anchor named `anchor`, and tells a screen reader; nothing when there is
-// no such anchor.
+// anchor named `anchor`, and has a screen reader say it (a heading); nothing
+// when there is no such anchor.
 void placeCaretAtAnchor(QTextBrowser& browser, const QString& anchor);
 
 // The page the window shows: the one below `directory` when it is there,
