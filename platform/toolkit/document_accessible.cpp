@@ -31,6 +31,22 @@ bool isWordCharacter(QChar c)
     return c.isLetterOrNumber() || c.isMark();
 }
 
+// The piece of a paragraph's `text` around `at` that runs from the start
+// before it to the next (or to the paragraph's end, after its line feed),
+// where `isStart` says which places start a piece; in the document's
+// offsets.
+template <typename IsStart>
+std::pair<int, int> pieceBetweenStarts(const QString& text, int at, int blockStart, int blockEnd, IsStart isStart)
+{
+    int start = std::min(at, static_cast<int>(text.size()));
+    while (start > 0 && !isStart(start))
+        --start;
+    int end = at + 1;
+    while (end < text.size() && !isStart(end))
+        ++end;
+    return {blockStart + start, end >= text.size() ? blockEnd : blockStart + end};
+}
+
 // The piece of the text around `offset` (0 <= offset < the character
 // count) that a boundary type makes, as [start, end). Worked out here, from
 // the paragraph's text or its laid-out lines, and never by a library's
@@ -54,13 +70,7 @@ std::pair<int, int> pieceAt(const QTextDocument& document, int offset, QAccessib
         const auto wordStart = [&](int i) {
             return i < text.size() && isWordCharacter(text[i]) && (i == 0 || !isWordCharacter(text[i - 1]));
         };
-        int start = std::min(at, static_cast<int>(text.size()));
-        while (start > 0 && !wordStart(start))
-            --start;
-        int end = at + 1;
-        while (end < text.size() && !wordStart(end))
-            ++end;
-        return {blockStart + start, end >= text.size() ? blockEnd : blockStart + end};
+        return pieceBetweenStarts(text, at, blockStart, blockEnd, wordStart);
     }
     case QAccessible::SentenceBoundary: {
         // A sentence ends after ".", "!" or "?" and the spaces after it.
@@ -72,13 +82,7 @@ std::pair<int, int> pieceAt(const QTextDocument& document, int offset, QAccessib
                 --j;
             return text[j] == u'.' || text[j] == u'!' || text[j] == u'?';
         };
-        int start = std::min(at, static_cast<int>(text.size()));
-        while (start > 0 && !sentenceStart(start))
-            --start;
-        int end = at + 1;
-        while (end < text.size() && !sentenceStart(end))
-            ++end;
-        return {blockStart + start, end >= text.size() ? blockEnd : blockStart + end};
+        return pieceBetweenStarts(text, at, blockStart, blockEnd, sentenceStart);
     }
     case QAccessible::LineBoundary: {
         // A line as it is laid out, not the whole paragraph.

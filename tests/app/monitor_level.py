@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Prints the peak level, 0 to 1, that a sound server's sink plays over the
-next SECONDS, read from its monitor.
-Usage: monitor_level.py SINK SECONDS"""
+next SECONDS, read from its monitor; with "pitch", the frequency in Hz of
+the tone it plays instead, from the left channel's rises through zero (0 for
+silence).
+Usage: monitor_level.py SINK SECONDS [pitch]"""
 import array
 import subprocess
 import sys
@@ -21,5 +23,13 @@ while len(data) < wanted:
     data += chunk
 recorder.kill()
 recorder.wait()
-samples = array.array("h", data[: len(data) // 2 * 2])
-print(f"{max((abs(s) for s in samples), default=0) / 32768:.4f}")
+samples = array.array("h", data[: len(data) // 4 * 4])
+peak = max((abs(s) for s in samples), default=0)
+if sys.argv[3:] != ["pitch"]:
+    print(f"{peak / 32768:.4f}")
+elif peak < 300:
+    print(0)
+else:
+    left = samples[::2]
+    rises = sum(1 for a, b in zip(left, left[1:]) if a < 0 <= b)
+    print(round(rises / (len(left) / RATE)))
