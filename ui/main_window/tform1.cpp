@@ -26,7 +26,6 @@
 #include <QIcon>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScopeGuard>
 #include <utility>
 
 // Outside any namespace, as Qt's resource initialisation requires.
@@ -365,8 +364,13 @@ void TForm1::bindHandlers()
     // Files dropped from a file manager are added; nothing starts playing.
     ListBox1->OnDropFiles = [this](const QStringList& paths) { OpenFiles(paths, false); };
     Timer1->OnTimer = [this](QObject* sender) {
-        const auto sampled = qScopeGuard([this] { emit Ticked(); });
-        Timer1Timer(sender);
+        try {
+            Timer1Timer(sender);
+        } catch (...) {
+            emit Ticked();
+            throw;
+        }
+        emit Ticked();
     };
     connect(MediaPlayer1, &TMediaPlayer::Opened, this, &TForm1::trackOpened);
     Timer2->OnTimer = [this](QObject* sender) { Timer2Timer(sender); };
