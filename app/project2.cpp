@@ -167,7 +167,10 @@ private:
     {
         if (std::exchange(watching_, true))
             return;
-        const auto changed = [this] { changed_(); };
+        const auto changed = [this] {
+            if (changed_)
+                changed_();
+        };
         QObject::connect(&Form1->MediaPlayer1->Core(), &PlaybackCore::changed, Form1, changed);
         QObject::connect(Form1, &TForm1::Ticked, Form1, changed);
         QObject::connect(Form1->TrackBar3, &QSlider::valueChanged, Form1, changed);

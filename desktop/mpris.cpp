@@ -138,6 +138,9 @@ public:
     {
         control_.watch([this] { announceChanges(); });
     }
+    // The player outlives the interfaces (its window goes after the bus
+    // object): it is told to stop telling.
+    ~PlayerInterface() override { control_.watch({}); }
 
     QString playbackStatus() const { return statusName(control_.state().playback); }
     // The player plays at its one rate; a client that sets 0.0 asks for a

@@ -49,7 +49,8 @@ public:
     virtual void raise() = 0;
     virtual PlayerState state() const = 0;
     // Calls `changed` whenever what state() gives may have changed (the
-    // position aside, which moves all the time).
+    // position aside, which moves all the time); an empty one stops the
+    // calls.
     virtual void watch(std::function<void()> changed) = 0;
     // Runs the button's handler as a mouse click does: an error it raises
     // is shown in the default error box.

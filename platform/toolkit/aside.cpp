@@ -1,38 +1,80 @@
 #include "platform/toolkit/aside.h"
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <list>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-std::atomic<int> running{0};
+// The threads of work aside. A thread's end is not its work's end: the
+// C library and Qt tear down what the thread kept (Qt's data of a thread
+// that used it) after, so a finished thread is joined before the process
+// ends normally.
+struct AsideThreads {
+    std::mutex mutex;
+    std::condition_variable ended;
+    // Guarded by mutex.
+    int running = 0;
+    std::list<std::thread> threads;   // the running ones
+    std::list<std::thread> finished;  // their work done, to be joined
+};
+
+// Never destroyed: a thread may still run when the process ends.
+AsideThreads& asideThreads()
+{
+    static AsideThreads* threads = new AsideThreads;
+    return *threads;
+}
+
+// Joins the threads whose work is done.
+void joinFinished(std::unique_lock<std::mutex>& lock)
+{
+    std::list<std::thread> done;
+    done.splice(done.end(), asideThreads().finished);
+    lock.unlock();
+    for (std::thread& thread : done)
+        thread.join();
+    lock.lock();
+}
 
 }  // namespace
 
 void startAside(std::function<void()> work)
 {
-    ++running;
-    std::thread([work = std::move(work)]() mutable {
+    AsideThreads& all = asideThreads();
+    std::unique_lock lock(all.mutex);
+    joinFinished(lock);
+    ++all.running;
+    const auto self = all.threads.emplace(all.threads.end());
+    // Made under the lock, which the thread takes before it looks at its
+    // own place in the list.
+    *self = std::thread([work = std::move(work), self]() mutable {
         work();
-        // What the work captured goes before it counts as ended.
-        work = nullptr;
-        --running;
-    }).detach();
-}
-
-bool asideRunning()
-{
-    return running.load() > 0;
+        work = nullptr;  // what it captured goes with the work
+        AsideThreads& all = asideThreads();
+        std::lock_guard lock(all.mutex);
+        all.finished.splice(all.finished.end(), all.threads, self);
+        --all.running;
+        all.ended.notify_all();
+    });
 }
 
 void endProcess(int code)
 {
+    AsideThreads& all = asideThreads();
+    std::unique_lock lock(all.mutex);
+    // Work about to end (a track being closed) is given a moment.
+    all.ended.wait_for(lock, kEndGrace, [&] { return all.running == 0; });
+    const bool stillRunning = all.running > 0;
+    if (!stillRunning)
+        joinFinished(lock);
+    lock.unlock();
     std::fflush(nullptr);
-    if (asideRunning())
+    if (stillRunning)
         ::_exit(code);
     std::exit(code);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -13,14 +14,12 @@
 // Runs `work` on a new thread, at once.
 void startAside(std::function<void()> work);
 
-// Whether work started aside is still running.
-bool asideRunning();
-
 // Ends the process with `code`, after the program's own shut-down has run:
-// through exit()'s normal end when no work runs aside, else at once
-// (output flushed), so that no library is torn down under a thread still
-// inside it.
+// through exit()'s normal end once no work runs aside (waiting kEndGrace at
+// most for it), else at once (output flushed), so that no library is torn
+// down under a thread still inside it.
 [[noreturn]] void endProcess(int code);
+inline constexpr std::chrono::milliseconds kEndGrace{200};
 
 // Slow work done aside one piece at a time, in the order given, each piece's
 // result taken on the thread that owns the queue (the window's), in the same
