@@ -24,7 +24,19 @@ pid=
 orca=
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 bus=$!
-trap 'kill $pid $orca $bus 2>/dev/null || true; wait $orca 2>/dev/null || true; rm -rf "$work"' EXIT
+# The speech server Orca starts for this test (the one whose home is the
+# test's) goes with it, before the test's folder, where it writes its log.
+stop_speech() {
+    local p
+    for p in $(pgrep -f speech-dispatcher || true); do
+        tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "HOME=$work/home" && kill "$p" 2>/dev/null
+    done
+    for _ in $(seq 1 40); do
+        pgrep -f speech-dispatcher >/dev/null || break
+        sleep 0.05
+    done
+}
+trap 'kill $pid $orca $bus 2>/dev/null || true; wait $orca 2>/dev/null || true; stop_speech; rm -rf "$work" || true' EXIT
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 HOME="$work/home"
 mkdir -p "$HOME" "$work/orca"
 # Speech on, as a listener has it: only then do Orca's own messages (a
