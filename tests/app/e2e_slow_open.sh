@@ -19,6 +19,8 @@ work="$(mktemp -d)"
 pid=
 trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
 gcc -shared -fPIC -O2 "$source_file" -o "$work/slow_folder.so" -ldl
+# A sanitizer build's runtime then comes after the preloaded library.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
 ctl() { playerctl --player=ezgilik "$@"; }
 status_is() { [ "$(ctl status 2>/dev/null)" = "$1" ]; }
