@@ -82,8 +82,9 @@ quint64 PlaybackCore::open(const QString& path)
         request->ended.notify_all();
         // Posted under the request's lock, which the core's end takes to
         // abandon it: the core is alive here, and a call it does not live
-        // to take is dropped with it.
-        QMetaObject::invokeMethod(this, [this, request] { take(request); }, Qt::QueuedConnection);
+        // to take is dropped with it. The call carries nothing: what it
+        // takes is behind the lock.
+        QMetaObject::invokeMethod(this, "takeEnded", Qt::QueuedConnection);
     });
     announce();
     return request->generation;
@@ -104,10 +105,18 @@ std::optional<PlaybackCore::Outcome> PlaybackCore::settle(std::chrono::milliseco
     return outcome;
 }
 
-void PlaybackCore::take(const std::shared_ptr<Request>& request)
+void PlaybackCore::takeEnded()
 {
-    if (request != pending_)
-        return;  // settled, replaced or abandoned meanwhile
+    // The open that posted this may have been settled, replaced or
+    // abandoned meanwhile: only the pending one, once done, is taken.
+    const std::shared_ptr<Request> request = pending_;
+    if (!request)
+        return;
+    {
+        std::lock_guard lock(request->mutex);
+        if (!request->done)
+            return;
+    }
     const Outcome outcome = apply(*request);
     emit openEnded(request->generation, outcome);
     announce();

@@ -71,7 +71,8 @@ signals:
 
 private:
     struct Request;
-    void take(const std::shared_ptr<Request>& request);
+    // Takes the pending open's result once its thread has posted it.
+    Q_INVOKABLE void takeEnded();
     Outcome apply(Request& request);
     void abandonPending();
     void announce();

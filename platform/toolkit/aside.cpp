@@ -84,9 +84,12 @@ void endProcess(int code)
 struct AsideQueue::Running {
     std::stop_source stop;  // thread-safe by itself
     std::mutex mutex;
-    // Guarded by mutex: set by the queue when it goes; the piece's thread
-    // then drops its result instead of handing it to the queue.
+    // Guarded by mutex. `abandoned` is set by the queue when it goes; the
+    // piece's thread then drops its result instead of handing it over.
+    // `done` and `result` are set by the piece's thread, once.
     bool abandoned = false;
+    bool done = false;
+    std::function<void()> result;
 };
 
 AsideQueue::AsideQueue(QObject* parent) : QObject(parent) {}
@@ -120,19 +123,27 @@ void AsideQueue::startNext()
         std::lock_guard lock(piece->mutex);
         if (piece->abandoned)
             return;
+        piece->done = true;
+        piece->result = std::move(result);
         // Posted under the piece's lock, which the queue's end takes before
         // it goes: the queue is alive here, and a posted call that it does
-        // not live to take is dropped with it.
-        QMetaObject::invokeMethod(
-            this, [this, piece, result = std::move(result)]() mutable { finished(piece, std::move(result)); },
-            Qt::QueuedConnection);
+        // not live to take is dropped with it. The call carries nothing:
+        // what it takes is behind the lock.
+        QMetaObject::invokeMethod(this, "takeFinished", Qt::QueuedConnection);
     });
 }
 
-void AsideQueue::finished(const std::shared_ptr<Running>& piece, std::function<void()> result)
+void AsideQueue::takeFinished()
 {
-    if (piece != running_)
+    if (!running_)
         return;
+    std::function<void()> result;
+    {
+        std::lock_guard lock(running_->mutex);
+        if (!running_->done)
+            return;
+        result = std::move(running_->result);
+    }
     running_.reset();
     // The next piece starts first, so a result that posts more work queues
     // it behind what was already waiting.

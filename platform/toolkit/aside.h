@@ -43,7 +43,8 @@ public:
 private:
     struct Running;
     void startNext();
-    void finished(const std::shared_ptr<Running>& piece, std::function<void()> result);
+    // Takes the running piece's result once its thread has posted it.
+    Q_INVOKABLE void takeFinished();
 
     std::shared_ptr<Running> running_;
     std::vector<Work> waiting_;
