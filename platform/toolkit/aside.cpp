@@ -18,7 +18,6 @@ struct AsideThreads {
     std::mutex mutex;
     std::condition_variable ended;
     // Guarded by mutex.
-    int running = 0;
     std::list<std::thread> threads;   // the running ones
     std::list<std::thread> finished;  // their work done, to be joined
 };
@@ -48,7 +47,6 @@ void startAside(std::function<void()> work)
     AsideThreads& all = asideThreads();
     std::unique_lock lock(all.mutex);
     joinFinished(lock);
-    ++all.running;
     const auto self = all.threads.emplace(all.threads.end());
     // Made under the lock, which the thread takes before it looks at its
     // own place in the list.
@@ -58,7 +56,6 @@ void startAside(std::function<void()> work)
         AsideThreads& all = asideThreads();
         std::lock_guard lock(all.mutex);
         all.finished.splice(all.finished.end(), all.threads, self);
-        --all.running;
         all.ended.notify_all();
     });
 }
@@ -68,8 +65,8 @@ void endProcess(int code)
     AsideThreads& all = asideThreads();
     std::unique_lock lock(all.mutex);
     // Work about to end (a track being closed) is given a moment.
-    all.ended.wait_for(lock, kEndGrace, [&] { return all.running == 0; });
-    const bool stillRunning = all.running > 0;
+    all.ended.wait_for(lock, kEndGrace, [&] { return all.threads.empty(); });
+    const bool stillRunning = !all.threads.empty();
     if (!stillRunning)
         joinFinished(lock);
     lock.unlock();
