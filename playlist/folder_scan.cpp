@@ -30,14 +30,19 @@ Entries readFolder(const QByteArray& diskPath, const QString& path, const std::s
         if (name.startsWith('.'))
             continue;
         const QString text = fileNameText(name);
+        // Only folders and regular files count: a pipe, a socket, a device
+        // or a dangling link is never a track, whatever its name.
         bool directory = entry->d_type == DT_DIR;
+        bool regular = entry->d_type == DT_REG;
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
             struct stat info {};
-            directory = ::stat((diskPath + '/' + name.toByteArray()).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+            const bool found = ::stat((diskPath + '/' + name.toByteArray()).constData(), &info) == 0;
+            directory = found && S_ISDIR(info.st_mode);
+            regular = found && S_ISREG(info.st_mode);
         }
         if (directory)
             entries.folders << path + u'/' + text;
-        else if (audio::isPlayableName(text))
+        else if (regular && audio::isPlayableName(text))
             entries.files << path + u'/' + text;
     }
     ::closedir(folder);

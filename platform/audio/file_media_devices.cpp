@@ -1,5 +1,6 @@
 #include "platform/audio/file_media_devices.h"
 
+#include "platform/audio/covers.h"
 #include "platform/audio/decoded_device.h"
 #include "platform/audio/decoder_opener.h"
 #include "platform/audio/device_messages.h"

@@ -1,13 +1,10 @@
 #include "platform/audio/file_tags.h"
 
+#include "platform/audio/covers.h"
+
 #include "platform/text/file_names.h"
 #include "platform/text/legacy_text.h"
 
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QStandardPaths>
 
 #include <taglib/asffile.h>
 #include <taglib/attachedpictureframe.h>
@@ -28,11 +25,6 @@
 
 namespace audio {
 namespace {
-
-// The cache holds at most this many pictures, and none larger than the
-// largest taken.
-constexpr int kMaxCachedPictures = 64;
-constexpr qsizetype kMaxPictureBytes = 16 << 20;
 
 QString text(const TagLib::String& s)
 {
@@ -142,61 +134,7 @@ const TagLib::Tag* mainTag(const TagLib::FileRef& ref)
     return ref.tag();
 }
 
-// "cover", "folder" or "front" as .jpg, .jpeg or .png beside the file, in
-// any case.
-QByteArray coverBeside(const QString& path)
-{
-    const QDir folder(QFile::decodeName(diskName(QFileInfo(path).path())));
-    for (const QFileInfo& picture : folder.entryInfoList(QDir::Files | QDir::Readable, QDir::Name)) {
-        const QString base = picture.completeBaseName().toLower();
-        const QString suffix = picture.suffix().toLower();
-        if ((base == QLatin1String("cover") || base == QLatin1String("folder") || base == QLatin1String("front")) &&
-            (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") || suffix == QLatin1String("png")) &&
-            picture.size() <= kMaxPictureBytes) {
-            QFile file(picture.filePath());
-            if (file.open(QIODevice::ReadOnly))
-                return file.readAll();
-        }
-    }
-    return {};
-}
-
-bool isPicture(const QByteArray& data)
-{
-    return data.startsWith("\xFF\xD8\xFF") || data.startsWith("\x89PNG\r\n\x1A\n");
-}
-
-void keepSmall(const QString& cache)
-{
-    QFileInfoList pictures = QDir(cache).entryInfoList(QDir::Files, QDir::Time);  // newest first
-    for (qsizetype i = kMaxCachedPictures; i < pictures.size(); ++i)
-        QFile::remove(pictures[i].filePath());
-}
-
 }  // namespace
-
-QString standardCoverCache()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/ezgilik");
-}
-
-QString cachePicture(const QString& cache, const QByteArray& picture)
-{
-    if (!isPicture(picture) || picture.size() > kMaxPictureBytes)
-        return {};
-    const QString name = QString::fromLatin1(QCryptographicHash::hash(picture, QCryptographicHash::Sha256).toHex()) +
-                         (picture.startsWith("\x89PNG") ? QStringLiteral(".png") : QStringLiteral(".jpg"));
-    const QString path = cache + u'/' + name;
-    if (QFileInfo::exists(path))
-        return path;
-    if (!QDir().mkpath(cache))
-        return {};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(picture) != picture.size() || !file.commit())
-        return {};
-    keepSmall(cache);
-    return path;
-}
 
 TrackTags readFileTags(const QString& path, const QString& coverCache)
 {
@@ -216,7 +154,7 @@ TrackTags readFileTags(const QString& path, const QString& coverCache)
     }
     QByteArray cover = ref.isNull() ? QByteArray() : embeddedCover(ref.file());
     if (!isPicture(cover))
-        cover = coverBeside(path);
+        cover = pictureBeside(path);
     if (!cover.isEmpty())
         tags.coverFile = cachePicture(coverCache, cover);
     return tags;

@@ -15,12 +15,4 @@ namespace audio {
 // for a file TagLib does not read.
 TrackTags readFileTags(const QString& path, const QString& coverCache);
 
-// The folder the covers are kept in: $XDG_CACHE_HOME/ezgilik.
-QString standardCoverCache();
-
-// Puts a picture in `cache` under a name made of its content, unless it is
-// there already, and keeps the folder small (the pictures least recently
-// written go first). Returns its path, empty when it cannot be written.
-QString cachePicture(const QString& cache, const QByteArray& picture);
-
 }  // namespace audio

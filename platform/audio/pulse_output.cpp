@@ -44,6 +44,19 @@ constexpr std::chrono::milliseconds kStallCheck{500};
 // More than the server ever holds unplayed (kTargetBuffer and what it asks
 // for beyond), kept to be played again through a new stream.
 constexpr std::chrono::seconds kKeptUnheard{2};
+// The most of a track's title the stream carries: the server drops a
+// client whose properties are too long (64 KB), and a mixer shows a line.
+constexpr qsizetype kMaxStreamName = 256;
+
+QString streamName(const QString& title)
+{
+    if (title.size() <= kMaxStreamName)
+        return title;
+    qsizetype cut = kMaxStreamName;
+    if (title[cut - 1].isHighSurrogate())
+        --cut;
+    return title.first(cut) + u'…';
+}
 
 // The connection the outputs share, with the server's default rate, at
 // which MIDI is rendered.
@@ -113,7 +126,7 @@ public:
         : connections_(std::move(connections)),
           decoder_(std::move(decoder)),
           path_(path),
-          name_(name),
+          name_(streamName(name)),
           ring_(kRingFrames, std::max(decoder_->format().channels, 1))
     {
         const AudioFormat format = decoder_->format();

@@ -163,13 +163,18 @@ private slots:
         QVERIFY(QFile::link(d_ + "/tree/b", d_ + "/tree/c-link"));     // another way to b
         ::mkdir(t + "/kilitli", 0);                                    // unreadable
         touch(t + "/z/3.mp3");
+        // Named as tracks, but none is a file to play, but the link to one.
+        QVERIFY(::mkfifo(t + "/z/boru.mp3", 0644) == 0);
+        QVERIFY(QFile::link("/dev/zero", d_ + "/tree/z/aygıt.mp3"));
+        QVERIFY(QFile::link(d_ + "/yok.mp3", d_ + "/tree/z/kopuk.mp3"));
+        QVERIFY(QFile::link(d_ + "/tree/z/3.mp3", d_ + "/tree/z/4.mp3"));
         const QString tree = d_ + "/tree";
         const QStringList found = playableFilesUnder(tree + "/");
         ::chmod(t + "/kilitli", 0755);
         QCOMPARE(found,
                  (QStringList{tree + "/1.MID", tree + "/2.flac", tree + "/10.mp3", tree + "/a/9.wv",
                               tree + "/a/10.opus", tree + QString::fromUtf8("/a/Bış.mp3"), tree + "/b/1.ogg",
-                              tree + "/z/3.mp3"}));
+                              tree + "/z/3.mp3", tree + "/z/4.mp3"}));
         QVERIFY(isFolder(tree + "/a"));
         QVERIFY(!isFolder(tree + "/10.mp3"));
     }

@@ -412,9 +412,15 @@ private slots:
         const QString tagged = fixtures::mp3From(fixtures::sineWav(dir_.path(), "t.wav", 440, 2.0),
                                                  dir_.path() + "/t.mp3", {"--tt", "Çiğdem Şarkısı"});
         const QString plain = fixtures::sineWav(dir_.path(), "düz parça.wav", 440, 2.0);
+        // A title of 64 KB would make the server drop the player: the
+        // stream carries its start.
+        const QString longTitle(40000, u'Ş');
+        const QString longTagged = fixtures::mp3From(fixtures::sineWav(dir_.path(), "l.wav", 440, 2.0),
+                                                     dir_.path() + "/l.mp3", {"--tt", longTitle});
         auto devices = pulseDevices();
         for (const auto& [path, title] : {std::pair{tagged, QStringLiteral("Çiğdem Şarkısı")},
-                                          std::pair{plain, QStringLiteral("düz parça")}}) {
+                                          std::pair{plain, QStringLiteral("düz parça")},
+                                          std::pair{longTagged, longTitle.first(256) + u'…'}}) {
             auto device = devices->open(path);
             device->play();
             const QString properties = streamProperties(QStringLiteral(R"(media.name = "%1")").arg(title));

@@ -3,14 +3,21 @@
 // Latin-1, UTF-16, APEv2 on MP3, Opus with extra comments, covers in the
 // file and beside it.
 
+#include "platform/audio/covers.h"
 #include "platform/audio/file_tags.h"
+#include "platform/text/file_names.h"
 #include "tests/support/audio_fixtures.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +78,18 @@ QByteArray apeTag(const QList<std::pair<QByteArray, QString>>& items)
     }
     return body + "APETAGEX" + littleEndian(2000) + littleEndian(static_cast<quint32>(body.size() + 32)) +
            littleEndian(static_cast<quint32>(items.size())) + littleEndian(0) + QByteArray(8, '\0');
+}
+
+// A small PNG of its own for each number.
+QByteArray png(int n)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(QColor(n, 0, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 QByteArray jpeg(Qt::GlobalColor colour)
@@ -201,17 +220,84 @@ private slots:
     void theCacheStaysSmall()
     {
         QTemporaryDir cache;
-        for (int i = 0; i < 70; ++i) {
-            QImage image(4, 4, QImage::Format_RGB32);
-            image.fill(QColor(i, 0, 0));
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
-            QVERIFY(!audio::cachePicture(cache.path(), bytes).isEmpty());
-        }
+        for (int i = 0; i < 70; ++i)
+            QVERIFY(!audio::cachePicture(cache.path(), png(i)).isEmpty());
         QCOMPARE(QDir(cache.path()).entryList(QDir::Files).size(), 64);
         QVERIFY(audio::cachePicture(cache.path(), "<html>not a picture</html>").isEmpty());
+    }
+
+    // A cover beside a track is found in a folder named in Windows-1254
+    // bytes; a pipe named like a cover is not waited on.
+    void coverBesideInAnyFolder()
+    {
+        const QByteArray folder = QFile::encodeName(dir_.path()) + "/Alb\xfcm \xde\xfdk";
+        QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+        QVERIFY(::mkfifo(folder + "/cover.jpg", 0644) == 0);
+        const QByteArray green = jpeg(Qt::green);
+        const int picture = ::open(folder + "/FRONT.JPG", O_WRONLY | O_CREAT, 0644);
+        QVERIFY(picture >= 0 && ::write(picture, green.constData(), green.size()) == green.size());
+        ::close(picture);
+        const QByteArray found = audio::pictureBeside(fileNameText(folder) + "/1.mp3");
+        // Qt cannot remove what it cannot name.
+        for (const char* name : {"/FRONT.JPG", "/cover.jpg"})
+            ::unlink(folder + name);
+        ::rmdir(folder.constData());
+        QCOMPARE(found, green);
+    }
+
+    // The cache never acts through a link and deletes only its own
+    // pictures: each case leaves the user's files as they were.
+    void theCacheKeepsToItself_data()
+    {
+        QTest::addColumn<QString>("hostile");
+        QTest::newRow("the cache is a link to the user's pictures") << "linked cache";
+        QTest::newRow("the user's files and a link inside the cache") << "foreign files";
+        QTest::newRow("a dangling link at the next picture's name") << "dangling";
+        QTest::newRow("a cache that is not the user's own") << "foreign owner";
+    }
+    void theCacheKeepsToItself()
+    {
+        QFETCH(QString, hostile);
+        QTemporaryDir root;
+        const QString pictures = root.path() + "/Resimler";
+        const QString cache = root.path() + "/cache";
+        QDir().mkpath(pictures);
+        for (int i = 0; i < 70; ++i)
+            fixtures::writeFile(pictures, QStringLiteral("%1.jpg").arg(i), jpeg(Qt::yellow));
+        const QByteArray next = jpeg(Qt::magenta);
+        const QString nextName =
+            QString::fromLatin1(QCryptographicHash::hash(next, QCryptographicHash::Sha256).toHex()) + ".jpg";
+        bool kept = true;
+        if (hostile == "linked cache") {
+            QVERIFY(QFile::link(pictures, cache));
+            kept = false;
+        } else if (hostile == "foreign files") {
+            QDir().mkpath(cache);
+            for (int i = 0; i < 70; ++i)
+                fixtures::writeFile(cache, QStringLiteral("foto%1.jpg").arg(i), jpeg(Qt::cyan));
+            QVERIFY(QFile::link(pictures + "/0.jpg", cache + "/" + QString(64, u'a') + ".jpg"));
+            for (int i = 0; i < 70; ++i)
+                QVERIFY(!audio::cachePicture(cache, png(i)).isEmpty());
+        } else if (hostile == "dangling") {
+            QDir().mkpath(cache);
+            QVERIFY(QFile::link(pictures + "/yeni.jpg", cache + "/" + nextName));
+            kept = false;
+        } else {
+            if (::geteuid() != 0)
+                QSKIP("only the super-user can give a folder away");
+            QDir().mkpath(cache);
+            QVERIFY(::chown(QFile::encodeName(cache).constData(), 65534, 65534) == 0);
+            kept = false;
+        }
+        const QString cached = audio::cachePicture(cache, next);
+        QCOMPARE(!cached.isEmpty(), kept);
+        QCOMPARE(QDir(pictures).entryList(QDir::Files).size(), 70);
+        QVERIFY(!QFileInfo::exists(pictures + "/yeni.jpg"));
+        if (hostile == "foreign files") {
+            QCOMPARE(QDir(cache).entryList({"foto*"}, QDir::Files).size(), 70);
+            QVERIFY(QFileInfo(cache + "/" + QString(64, u'a') + ".jpg").isSymLink());
+            QCOMPARE(QDir(cache).entryList({"*.png"}, QDir::Files).size(), 63);  // and the new one: 64
+        }
     }
 };
 
