@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
     QStringList entries;
     try {
-        entries = decodeForeignPlaylist(list, bytes, QStringLiteral("/l"));
+        entries = decodeForeignPlaylist(list, bytes, QStringLiteral("/l")).entries;
     } catch (const EStreamError&) {
         return 0;  // an XSPF that is not XML
     }
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!entry.contains(u'\\') && !entry.contains(u'\n') && !entry.contains(u'\r') && entry.trimmed() == entry)
             plain << entry;
     }
-    if (decodeForeignPlaylist(QStringLiteral("/l/b.m3u8"), encodeM3u8(plain), QStringLiteral("/l")) != plain)
+    if (decodeForeignPlaylist(QStringLiteral("/l/b.m3u8"), encodeM3u8(plain), QStringLiteral("/l")).entries != plain)
         std::abort();
     return 0;
 }

@@ -12,8 +12,11 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
-#include <map>
+#include <QLocale>
+
+#include <algorithm>
 #include <optional>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -34,20 +37,41 @@ Kind kindOf(const QString& path)
     return Kind::None;
 }
 
-QList<QByteArrayView> lines(QByteArrayView bytes)
+// Calls `take` with each line, trimmed, without keeping them.
+template <typename Take>
+void forEachLine(QByteArrayView bytes, Take take)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
-    QList<QByteArrayView> result;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= bytes.size(); ++i) {
         if (i < bytes.size() && bytes[i] != '\n' && bytes[i] != '\r')
             continue;
-        result << bytes.sliced(start, i - start).trimmed();
+        take(bytes.sliced(start, i - start).trimmed());
         start = i + 1;
     }
-    return result;
 }
+
+// Entries as they are read: up to kMaxForeignEntries kept, the rest
+// counted.
+class Taken {
+public:
+    void add(std::optional<QString> path)
+    {
+        if (!path)
+            return;
+        if (list_.entries.size() < kMaxForeignEntries)
+            list_.entries << std::move(*path);
+        else
+            ++list_.leftOut;
+    }
+    bool full() const { return list_.entries.size() >= kMaxForeignEntries; }
+    void countLeftOut() { ++list_.leftOut; }
+    ForeignList take() { return std::move(list_); }
+
+private:
+    ForeignList list_;
+};
 
 bool hasScheme(QByteArrayView entry)
 {
@@ -82,57 +106,89 @@ std::optional<QString> entryPath(QByteArrayView entry, bool utf8, const QString&
     return absolutePath(path, folder);
 }
 
-QStringList readM3u(QByteArrayView bytes, bool utf8, const QString& folder)
+ForeignList readM3u(QByteArrayView bytes, bool utf8, const QString& folder)
 {
-    QStringList entries;
-    for (QByteArrayView line : lines(bytes))
-        if (!line.isEmpty() && !line.startsWith('#'))
-            if (const auto path = entryPath(line, utf8, folder))
-                entries << *path;
-    return entries;
+    Taken taken;
+    forEachLine(bytes, [&](QByteArrayView line) {
+        if (line.isEmpty() || line.startsWith('#'))
+            return;
+        if (taken.full())
+            taken.countLeftOut();  // a web address past the limit counts too
+        else
+            taken.add(entryPath(line, utf8, folder));
+    });
+    return taken.take();
 }
 
-// "FileN=" lines in the order of N.
-QStringList readPls(QByteArrayView bytes, const QString& folder)
+// "FileN=" lines in the order of N; of two lines with one N, the first.
+// Only the kMaxForeignEntries lowest numbers are kept while reading.
+ForeignList readPls(QByteArrayView bytes, const QString& folder)
 {
-    std::map<long long, QByteArrayView> files;
-    for (QByteArrayView line : lines(bytes)) {
+    struct File {
+        long long n;
+        qsizetype line;
+        QByteArrayView entry;
+    };
+    const auto before = [](const File& a, const File& b) { return a.n != b.n ? a.n < b.n : a.line < b.line; };
+    std::vector<File> kept;  // a heap whose top is the last kept
+    qsizetype files = 0;
+    qsizetype lineNumber = 0;
+    forEachLine(bytes, [&](QByteArrayView line) {
+        ++lineNumber;
         const qsizetype equals = line.indexOf('=');
         if (equals < 5 || QByteArrayView(line.first(4)).compare("file", Qt::CaseInsensitive) != 0)
-            continue;
+            return;
         bool number = false;
         const long long n = line.sliced(4, equals - 4).toLongLong(&number);
-        if (number)
-            files.emplace(n, line.sliced(equals + 1).trimmed());
-    }
-    QStringList entries;
-    for (const auto& [n, entry] : files)
-        if (const auto path = entryPath(entry, false, folder))
-            entries << *path;
-    return entries;
+        if (!number)
+            return;
+        ++files;
+        const File file{n, lineNumber, line.sliced(equals + 1).trimmed()};
+        if (static_cast<qsizetype>(kept.size()) == kMaxForeignEntries) {
+            if (!before(file, kept.front()))
+                return;
+            std::pop_heap(kept.begin(), kept.end(), before);
+            kept.back() = file;
+        } else {
+            kept.push_back(file);
+        }
+        std::push_heap(kept.begin(), kept.end(), before);
+    });
+    std::sort_heap(kept.begin(), kept.end(), before);
+    Taken taken;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (i == 0 || kept[i].n != kept[i - 1].n)
+            taken.add(entryPath(kept[i].entry, false, folder));
+    ForeignList list = taken.take();
+    list.leftOut = files - static_cast<qsizetype>(kept.size());
+    return list;
 }
 
-QStringList readXspf(const QString& path, const QByteArray& bytes, const QString& folder)
+ForeignList readXspf(const QString& path, const QByteArray& bytes, const QString& folder)
 {
-    QStringList entries;
+    Taken taken;
     QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == QLatin1String("location")) {
             const QString text = xml.readElementText().trimmed();
+            if (taken.full()) {
+                taken.countLeftOut();
+                continue;
+            }
             const QByteArray location = text.toUtf8();
             std::optional<QString> entry = localFileFromUri(location);
             if (!entry && !hasScheme(location))  // relative to the list
                 entry = fileNameText(QByteArray::fromPercentEncoding(location));
             if (entry)
-                entries << absolutePath(*entry, folder);
+                taken.add(absolutePath(*entry, folder));
         }
     }
     if (xml.hasError())
         throw EStreamError(QStringLiteral("\"%1\" bozuk: XSPF listesi okunamıyor (%2. satır)")
                                .arg(displayPath(path))
                                .arg(xml.lineNumber()));
-    return entries;
+    return taken.take();
 }
 
 }  // namespace
@@ -142,7 +198,7 @@ bool isForeignPlaylist(const QString& path)
     return kindOf(path) != Kind::None;
 }
 
-QStringList decodeForeignPlaylist(const QString& path, const QByteArray& bytes, const QString& folder)
+ForeignList decodeForeignPlaylist(const QString& path, const QByteArray& bytes, const QString& folder)
 {
     switch (kindOf(path)) {
     case Kind::M3u:
@@ -159,7 +215,7 @@ QStringList decodeForeignPlaylist(const QString& path, const QByteArray& bytes, 
     return {};
 }
 
-QStringList readForeignPlaylist(const QString& path)
+ForeignList readForeignPlaylist(const QString& path)
 {
     const QString absolute = absolutePath(path, QDir::currentPath());
     return decodeForeignPlaylist(absolute, readPlaylistFile(absolute), QFileInfo(absolute).path());
@@ -171,4 +227,11 @@ QByteArray encodeM3u8(const QStringList& entries)
     for (const QString& entry : entries)
         bytes += entry.toUtf8() + '\n';
     return bytes;
+}
+
+QString leftOutMessage(const QString& path, qsizetype leftOut)
+{
+    const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+    return QStringLiteral("\"%1\" listesinin ilk %2 girdisi alındı; kalan %3 girdi alınmadı.")
+        .arg(displayPath(path), turkish.toString(kMaxForeignEntries), turkish.toString(leftOut));
 }

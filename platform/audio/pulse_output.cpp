@@ -3,6 +3,7 @@
 #include "platform/audio/device_messages.h"
 #include "platform/audio/frame_ring.h"
 #include "platform/pulse/pulse_client.h"
+#include "platform/text/cut_text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -47,16 +48,6 @@ constexpr std::chrono::seconds kKeptUnheard{2};
 // The most of a track's title the stream carries: the server drops a
 // client whose properties are too long (64 KB), and a mixer shows a line.
 constexpr qsizetype kMaxStreamName = 256;
-
-QString streamName(const QString& title)
-{
-    if (title.size() <= kMaxStreamName)
-        return title;
-    qsizetype cut = kMaxStreamName;
-    if (title[cut - 1].isHighSurrogate())
-        --cut;
-    return title.first(cut) + u'…';
-}
 
 // The connection the outputs share, with the server's default rate, at
 // which MIDI is rendered.
@@ -126,7 +117,7 @@ public:
         : connections_(std::move(connections)),
           decoder_(std::move(decoder)),
           path_(path),
-          name_(streamName(name)),
+          name_(cutText(name, kMaxStreamName)),
           ring_(kRingFrames, std::max(decoder_->format().channels, 1))
     {
         const AudioFormat format = decoder_->format();

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "platform/text/cut_text.h"
 #include "platform/text/file_names.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/errors.h"
@@ -41,6 +42,10 @@ private:
     int height_;
 };
 
+// More characters than the widest row shows: a longer entry (a line of
+// megabytes in a list) is cut before the row lays it out.
+constexpr qsizetype kMaxShownCharacters = 1024;
+
 }  // namespace
 
 int TListItems::rowCount(const QModelIndex& parent) const
@@ -53,7 +58,7 @@ QVariant TListItems::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= Count())
         return {};
     if (role == Qt::DisplayRole)
-        return items_[static_cast<size_t>(index.row())];
+        return cutText(items_[static_cast<size_t>(index.row())], kMaxShownCharacters);
     return {};
 }
 

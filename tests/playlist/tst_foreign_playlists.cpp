@@ -5,6 +5,7 @@
 #include "platform/text/file_names.h"
 #include "platform/text/legacy_text.h"
 #include "platform/toolkit/errors.h"
+#include "platform/toolkit/tlistbox.h"
 #include "playlist/folder_scan.h"
 #include "playlist/foreign_playlists.h"
 #include "tests/support/audio_fixtures.h"
@@ -134,7 +135,7 @@ private slots:
         QStringList expected;
         for (const QString& entry : entries)
             expected << d_ + "/m/" + entry;
-        QCOMPARE(readForeignPlaylist(list), expected);
+        QCOMPARE(readForeignPlaylist(list).entries, expected);
     }
 
     void aBrokenXspfIsAnError()
@@ -150,7 +151,67 @@ private slots:
         const QStringList entries{d_ + "/m/a.mp3", d_ + QString::fromUtf8("/m/Barış.mp3")};
         const QByteArray bytes = encodeM3u8(entries);
         QVERIFY(bytes.startsWith("#EXTM3U\n"));
-        QCOMPARE(decodeForeignPlaylist(d_ + "/s.m3u8", bytes, d_), entries);
+        QCOMPARE(decodeForeignPlaylist(d_ + "/s.m3u8", bytes, d_).entries, entries);
+    }
+
+    // Hostile lists: what is taken stays within the cap, in the list's
+    // order, the rest counted for the box; a huge line is kept whole, but a
+    // row shows only its start.
+    void hostileLists_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qsizetype>("taken");
+        QTest::addColumn<qsizetype>("leftOut");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        const qsizetype many = kMaxForeignEntries + 5000;
+        QByteArray empty(2'000'000, '\n');
+        QByteArray letters;
+        QByteArray pls = "[playlist]\n";
+        QByteArray xspf = "<playlist><trackList>";
+        for (qsizetype i = 0; i < many; ++i) {
+            letters += "a\n";
+            // Numbered from the top down: the lowest numbers are the last.
+            pls += "File" + QByteArray::number(many - i) + "=p" + QByteArray::number(many - i) + "\n";
+            xspf += "<track><location>x" + QByteArray::number(i) + "</location></track>";
+        }
+        // The same number again: the first line counts, the second takes a
+        // place among those read but is not an entry.
+        pls += "File1=ikinci\n";
+        xspf += "</trackList></playlist>";
+        QTest::newRow("M3U of empty lines") << "bos.m3u" << empty << qsizetype(0) << qsizetype(0) << "" << "";
+        QTest::newRow("M3U past the cap") << "a.m3u" << letters << kMaxForeignEntries << qsizetype(5000) << d_ + "/a"
+                                          << d_ + "/a";
+        QTest::newRow("PLS past the cap, numbered backwards")
+            << "p.pls" << pls << kMaxForeignEntries - 1 << qsizetype(5001) << d_ + "/p1"
+            << d_ + "/p" + QString::number(kMaxForeignEntries - 1);
+        QTest::newRow("XSPF past the cap") << "x.xspf" << xspf << kMaxForeignEntries << qsizetype(5000) << d_ + "/x0"
+                                           << d_ + "/x" + QString::number(kMaxForeignEntries - 1);
+        QTest::newRow("one line of 4 MB") << "uzun.m3u" << QByteArray(4 << 20, 'u') << qsizetype(1) << qsizetype(0)
+                                          << d_ + "/" + QString(4 << 20, u'u') << d_ + "/" + QString(4 << 20, u'u');
+    }
+    void hostileLists()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(qsizetype, taken);
+        QFETCH(qsizetype, leftOut);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        const ForeignList list = decodeForeignPlaylist(d_ + "/" + name, bytes, d_);
+        QCOMPARE(list.entries.size(), taken);
+        QCOMPARE(list.leftOut, leftOut);
+        if (taken == 0)
+            return;
+        QCOMPARE(list.entries.first(), first);
+        QCOMPARE(list.entries.last(), last);
+        TListItems rows;
+        rows.Append(list.entries.first());
+        const QString shown = rows.data(rows.index(0), Qt::DisplayRole).toString();
+        QVERIFY(shown.size() <= 1025);
+        QVERIFY(list.entries.first().startsWith(shown.chopped(shown.endsWith(u'…') ? 1 : 0)));
+        QCOMPARE(rows.Get(0), list.entries.first());
     }
 
     void folderTree()

@@ -21,6 +21,7 @@ struct TForm1::Handed {
     QString path;
     bool playlistFile = false;
     QStringList entries;
+    qsizetype leftOut = 0;  // past the most taken from another player's list
     std::exception_ptr error;
 };
 
@@ -39,7 +40,7 @@ QList<TForm1::Handed> readHanded(const QStringList& paths, const std::stop_token
     for (const QString& path : paths) {
         if (stop.stop_requested())
             break;
-        TForm1::Handed& h = handed.emplace_back(TForm1::Handed{path, isPlaylistFile(path), {}, nullptr});
+        TForm1::Handed& h = handed.emplace_back(TForm1::Handed{path, isPlaylistFile(path), {}, 0, nullptr});
         try {
             // A ".ml" list is opened on the window's thread, as the open
             // button opens it.
@@ -47,8 +48,11 @@ QList<TForm1::Handed> readHanded(const QStringList& paths, const std::stop_token
                 continue;
             if (isFolder(path))
                 h.entries = playableFilesUnder(path, stop);
-            else if (isForeignPlaylist(path))
-                h.entries = readForeignPlaylist(path);
+            else if (isForeignPlaylist(path)) {
+                ForeignList list = readForeignPlaylist(path);
+                h.entries = std::move(list.entries);
+                h.leftOut = list.leftOut;
+            }
             else
                 h.entries = {path};
         } catch (...) {
@@ -96,6 +100,8 @@ void TForm1::addHanded(const QList<Handed>& handed, bool play)
                 throw;
             }
             items.EndUpdate();
+            if (h.leftOut > 0)
+                Application->MessageBox(leftOutMessage(h.path, h.leftOut));
         });
     }
     if (!play || first < 0)

@@ -61,8 +61,12 @@ void TForm1::SpeedButton14Click(QObject*)
     if (const QString path = OpenDialog2->FileName(); isForeignPlaylist(path)) {
         reading_->post([this, path](std::stop_token) -> std::function<void()> {
             try {
-                return [this, entries = readForeignPlaylist(path)] {
-                    Application->HandleEvent([&] { replaceEntries(entries); });
+                return [this, path, list = readForeignPlaylist(path)] {
+                    Application->HandleEvent([&] {
+                        replaceEntries(list.entries);
+                        if (list.leftOut > 0)
+                            Application->MessageBox(leftOutMessage(path, list.leftOut));
+                    });
                 };
             } catch (...) {
                 return [error = std::current_exception()] {
