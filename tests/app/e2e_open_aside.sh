@@ -27,7 +27,7 @@ echo "longest wait for the window: $stall ms; peak memory: $peak MB"
 kill -0 "$pid" || fail "the player ended"
 [ "$stall" -lt 500 ] || fail "the window did not answer for $stall ms while the file opened"
 [ "$peak" -lt 600 ] || fail "the file took the player to $peak MB"
-# A window captioned "Ezgilik" beside the main window (322x586).
-box_shown() { xwininfo -root -children 2>/dev/null | grep '"Ezgilik"' | grep -oE '[0-9]+x[0-9]+\+' | grep -qv '^322x586+$'; }
+# A box beside the main window.
+box_shown() { [ "$(boxes)" -gt 0 ]; }
 wait_for "the damaged-file box beside the window" box_shown
 echo "ok: the window answered while the file opened, and the file was refused"

@@ -27,8 +27,7 @@ status_is() { [ "$(ctl status 2>/dev/null)" = "$1" ]; }
 title_is() { [ "$(ctl metadata xesam:title 2>/dev/null)" = "$1" ]; }
 streams() { pactl list short sink-inputs | wc -l; }
 pitch() { /usr/bin/python3 "$here/monitor_level.py" out 0.4 pitch; }
-# A window captioned "Ezgilik" beside the main window (322x586): a box.
-box_shown() { xwininfo -root -children 2>/dev/null | grep '"Ezgilik"' | grep -oE '[0-9]+x[0-9]+\+' | grep -qv '^322x586+$'; }
+box_shown() { [ "$(boxes)" -gt 0 ]; }
 now_ms() { date +%s%3N; }
 # Waits for the player to end; prints how long that took, in ms.
 time_to_end() {

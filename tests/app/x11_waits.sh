@@ -38,3 +38,10 @@ wait_for() {
 # The id of the first mapped top-level window with caption $1 whose line
 # of xwininfo matches $2.
 window_id() { xwininfo -root -children 2>/dev/null | grep "\"$1\"" | grep "$2" | awk '{print $1}' | head -1; }
+
+# How many of the player's windows are up beside its main window (322x586):
+# its boxes, captioned with the title, which scrolls while a track plays.
+boxes() {
+    xwininfo -root -children 2>/dev/null | grep '("ezgilik" "ezgilik")' | grep -oE '[0-9]+x[0-9]+\+' |
+        grep -vc '^322x586+$' || true
+}

@@ -19,7 +19,7 @@ void TForm1::Timer2Timer(QObject*)
     Application->SetTitle(TitleText);
     TitleText += first;
 
-    if (PlayState != Playing || MediaPlayer1->Opening())
+    if (PlayState != Playing || betweenTracks())
         return;
     const std::int32_t length = playingLength();
     const std::int32_t position = MediaPlayer1->Position();

@@ -10,8 +10,12 @@
 #include "playback/tmediaplayer.h"
 #include "ui/main_window/tform1.h"
 
+#include <utility>
+
 void TForm1::playSelectedEntry()
 {
+    openByAdvance_ = std::exchange(advancing_, false);
+    advanceFailed_ = false;
     PlayState = Playing;
     try {
         const int i = ListBox1->ItemIndex();
@@ -35,6 +39,7 @@ void TForm1::playSelectedEntry()
 
 void TForm1::startOpenedTrack()
 {
+    failedInRow_ = 0;
     MediaPlayer1->Play();
     Timer2->SetEnabled(true);
     TitleText += u'-';
@@ -42,6 +47,10 @@ void TForm1::startOpenedTrack()
 
 void TForm1::trackOpened(const QString& error)
 {
+    if (!error.isEmpty() && openByAdvance_) {
+        advanceFailed(std::make_exception_ptr(EMCIDeviceError(error)));
+        return;
+    }
     Application->HandleEvent([&] {
         if (!error.isEmpty()) {
             PlayState = Stopped;
@@ -70,6 +79,7 @@ void TForm1::SpeedButton2Click(QObject*)
 {
     MediaPlayer1->Close();
     PlayState = Stopped;
+    advanceFailed_ = false;
 }
 
 void TForm1::SpeedButton3Click(QObject*)
@@ -111,23 +121,63 @@ void TForm1::Timer1Timer(QObject*)
     SelIndex = ListBox1->ItemIndex();
     ItemCount = ListBox1->Items().Count();
 
-    // While a track opens there is nothing to have ended.
+    // While a track opens there is nothing to have ended; after a failed
+    // advance, the next entry is tried at once.
     if (PlayState != Playing || MediaPlayer1->Opening())
         return;
-    const int length = playingLength();
-    if (MediaPlayer1->Position() != length)
-        return;
+    if (!advanceFailed_) {
+        const int length = playingLength();
+        if (MediaPlayer1->Position() != length)
+            return;
+    }
     ListBox1->SetItemIndex(ItemCount - 1 == SelIndex ? 0 : SelIndex + 1);
+    advance();
+}
+
+void TForm1::advance()
+{
+    advancing_ = true;
     try {
         SpeedButton1->Click();
     } catch (...) {
-        // The advance failed (the list was emptied, or the next file cannot
-        // be played): the ended track is closed and the player stops, so the
-        // failure is reported once and not on every tick.
+        advancing_ = false;
+        if (ListBox1->Items().Count() > 0) {
+            advanceFailed(std::current_exception());
+            return;
+        }
+        // The list was emptied: the ended track is closed and the player
+        // stops, so the failure is reported once and not on every tick.
         MediaPlayer1->Close();
         PlayState = Stopped;
+        advanceFailed_ = false;
         throw;
     }
+}
+
+void TForm1::advanceFailed(const std::exception_ptr& error)
+{
+    openByAdvance_ = false;
+    if (++failedInRow_ >= ListBox1->Items().Count()) {
+        // A whole round has failed: nothing here plays.
+        failedInRow_ = 0;
+        advanceFailed_ = false;
+        MediaPlayer1->Close();
+        PlayState = Stopped;
+    } else {
+        advanceFailed_ = true;
+        PlayState = Playing;
+    }
+    if (advanceBoxOpen_)
+        return;
+    // The ticks go on while the box is open, and the music with them.
+    advanceBoxOpen_ = true;
+    Application->HandleEvent([&] { std::rethrow_exception(error); });
+    advanceBoxOpen_ = false;
+}
+
+bool TForm1::betweenTracks() const
+{
+    return MediaPlayer1->Opening() || advanceFailed_;
 }
 
 bool TForm1::ListButtonsEnabled() const
