@@ -10,6 +10,7 @@
 #include "platform/audio/mpg123_decoder.h"
 #include "platform/audio/output.h"
 #include "platform/audio/pulse_output.h"
+#include "platform/audio/replay_gain.h"
 #include "platform/audio/sndfile_decoder.h"
 #include "platform/text/file_names.h"
 #include "platform/text/track_title.h"
@@ -133,11 +134,16 @@ std::unique_ptr<MediaDevice> FileMediaDevices::open(const QString& path)
     TrackTags tags = decoder->tags();
     if (kind != Kind::Midi) {
         const TrackTags read = readFileTags(path, coverCache_);
-        if (!read.title.isEmpty() || !read.artist.isEmpty() || !read.album.isEmpty())
+        if (!read.title.isEmpty() || !read.artist.isEmpty() || !read.album.isEmpty()) {
             tags = read;
-        else
+        } else {
             tags.coverFile = read.coverFile;
+            tags.replayGain = read.replayGain;
+        }
     }
+    // Levelled as its tags ask; the system volume is left alone.
+    if (tags.replayGain)
+        decoder = withReplayGain(std::move(decoder), *tags.replayGain);
     std::unique_ptr<Output> output = sink_->open(std::move(decoder), path, trackTitle(tags.title, path));
     return std::make_unique<DecodedDevice>(std::move(output), rate, std::move(tags));
 }

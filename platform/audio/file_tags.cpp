@@ -1,11 +1,13 @@
 #include "platform/audio/file_tags.h"
 
 #include "platform/audio/covers.h"
+#include "platform/audio/replay_gain.h"
 
 #include "platform/text/file_names.h"
 #include "platform/text/legacy_text.h"
 
 
+#include <taglib/apetag.h>
 #include <taglib/asffile.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
@@ -124,6 +126,48 @@ QByteArray embeddedCover(TagLib::File* file)
     return {};
 }
 
+// A property's first value, whatever the case of its name.
+QString property(const TagLib::PropertyMap& properties, const char* name)
+{
+    for (const auto& [key, values] : properties)
+        if (!values.isEmpty() && QString::fromStdString(key.to8Bit(true)).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return text(values.front());
+    return {};
+}
+
+// An MP4 freeform atom's text ("----:com.apple.iTunes:name"), whatever
+// the case of its name; TagLib leaves these out of its properties.
+QString freeform(TagLib::MP4::File* file, const char* name)
+{
+    if (!file || !file->tag())
+        return {};
+    const QString wanted = QStringLiteral("----:com.apple.iTunes:") + QLatin1String(name);
+    for (const auto& [key, item] : file->tag()->itemMap())
+        if (QString::fromStdString(key.to8Bit(true)).compare(wanted, Qt::CaseInsensitive) == 0 &&
+            !item.toStringList().isEmpty())
+            return text(item.toStringList().front());
+    return {};
+}
+
+// ReplayGain's track gain and peak from wherever the file keeps them: its
+// main tags, an MP3's APE tag, an MP4's freeform atoms; or an Opus file's
+// R128 gain.
+std::optional<ReplayGain> readReplayGain(TagLib::File* file, const TagLib::PropertyMap& properties)
+{
+    QString gain = property(properties, "REPLAYGAIN_TRACK_GAIN");
+    QString peak = property(properties, "REPLAYGAIN_TRACK_PEAK");
+    if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file); gain.isEmpty() && mpeg && mpeg->hasAPETag()) {
+        const TagLib::PropertyMap ape = mpeg->APETag()->properties();
+        gain = property(ape, "REPLAYGAIN_TRACK_GAIN");
+        peak = property(ape, "REPLAYGAIN_TRACK_PEAK");
+    }
+    if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(file); gain.isEmpty() && mp4) {
+        gain = freeform(mp4, "REPLAYGAIN_TRACK_GAIN");
+        peak = freeform(mp4, "REPLAYGAIN_TRACK_PEAK");
+    }
+    return replayGainFrom(gain, peak, property(properties, "R128_TRACK_GAIN"));
+}
+
 // The tag to read: TagLib's joined view of a file's tags, but for a WAV,
 // whose view is its ID3v2 tag alone, the INFO list where that is empty.
 const TagLib::Tag* mainTag(const TagLib::FileRef& ref)
@@ -149,8 +193,8 @@ TrackTags readFileTags(const QString& path, const QString& coverCache)
         tags.genre = text(tag->genre());
         tags.trackNumber = static_cast<int>(std::min(tag->track(), 100000u));
         const TagLib::PropertyMap properties = ref.file()->properties();
-        if (properties.contains("ALBUMARTIST") && !properties["ALBUMARTIST"].isEmpty())
-            tags.albumArtist = text(properties["ALBUMARTIST"].front());
+        tags.albumArtist = property(properties, "ALBUMARTIST");
+        tags.replayGain = readReplayGain(ref.file(), properties);
     }
     QByteArray cover = ref.isNull() ? QByteArray() : embeddedCover(ref.file());
     if (!isPicture(cover))

@@ -34,7 +34,12 @@ public:
     Mode mode() const override { return mode_; }
     std::chrono::milliseconds length() const override { return std::chrono::milliseconds(length_); }
     std::chrono::milliseconds position() const override { return std::chrono::milliseconds(state_->position); }
-    audio::TrackTags tags() const override { return {state_->titles.value(path_), {}, {}}; }
+    audio::TrackTags tags() const override
+    {
+        audio::TrackTags tags;
+        tags.title = state_->titles.value(path_);
+        return tags;
+    }
 
 private:
     std::shared_ptr<ScriptedMediaState> state_;

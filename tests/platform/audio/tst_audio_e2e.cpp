@@ -25,6 +25,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+#include <taglib/apetag.h>
+#include <taglib/mp4file.h>
+#include <taglib/mpegfile.h>
+
 #include <cstring>
 #include <random>
 
@@ -143,6 +148,57 @@ private slots:
         QVERIFY2(qAbs(audible - 1000) <= 60, qPrintable(QString::number(audible)));
         const double level = signal::rms(recorded, 0, recorded.size()) * qSqrt(recorded.size() / (audible * 44.1));
         QVERIFY2(level > 0.33 && level < 0.38, qPrintable(QString::number(level)));
+    }
+
+    // Loudness is levelled as each kind of tag asks: the sample level on
+    // the monitor (a 0.5 sine is an RMS of 0.354), the system volume
+    // untouched.
+    void replayGainLevels_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<double>("rms");
+        const QString wav = fixtures::sineWav(dir_.path(), "rg.wav", 440, 1.0);
+        const auto encoded = [&](const QString& name, QStringList options) {
+            return fixtures::ffmpegFrom(wav, dir_.path() + "/" + name, options);
+        };
+        QTest::newRow("no gain (WAV)") << wav << 0.354;
+        QTest::newRow("ID3 TXXX (MP3), -6 dB")
+            << encoded("txxx.mp3", {"-metadata", "REPLAYGAIN_TRACK_GAIN=-6.02 dB"}) << 0.177;
+        const QString ape = fixtures::mp3From(wav, dir_.path() + "/ape.mp3");
+        {
+            TagLib::MPEG::File file(QFile::encodeName(ape).constData());
+            file.APETag(true)->addValue("REPLAYGAIN_TRACK_GAIN", "-10.00 dB");
+            QVERIFY(file.save(TagLib::MPEG::File::APE));
+        }
+        QTest::newRow("APE (MP3), -10 dB") << ape << 0.112;
+        QTest::newRow("Vorbis comment (FLAC), +12 dB held to its peak of 0.5")
+            << encoded("vorbis.flac", {"-metadata", "REPLAYGAIN_TRACK_GAIN=+12.00 dB", "-metadata",
+                                       "REPLAYGAIN_TRACK_PEAK=0.500000"})
+            << 0.707;
+        const QString m4a = encoded("freeform.m4a", {"-c:a", "aac", "-b:a", "192k"});
+        {
+            TagLib::MP4::File file(QFile::encodeName(m4a).constData());
+            file.tag()->setItem("----:com.apple.iTunes:replaygain_track_gain", TagLib::StringList("-6.02 dB"));
+            QVERIFY(file.save());
+        }
+        QTest::newRow("MP4 freeform (M4A), -6 dB") << m4a << 0.177;
+        QTest::newRow("R128 (Opus), -11 dB to -23 LUFS")
+            << encoded("r128.opus", {"-c:a", "libopus", "-b:a", "160k", "-metadata", "R128_TRACK_GAIN=-2821"})
+            << 0.177;
+    }
+    void replayGainLevels()
+    {
+        QFETCH(QString, path);
+        QFETCH(double, rms);
+        const QString volume = pactl({"get-sink-volume", "out"});
+        auto devices = pulseDevices();
+        const QVector<float> recorded = playAndRecord(*devices, path);
+        const int audible = signal::audibleMs(recorded, 0.03);
+        QVERIFY2(qAbs(audible - 1000) <= 80, qPrintable(QString::number(audible)));
+        const double level = signal::rms(recorded, 0, recorded.size()) * qSqrt(recorded.size() / (audible * 44.1));
+        // Within a decibel (an MP3 decodes some 0.4 dB quieter).
+        QVERIFY2(level > rms * 0.891 && level < rms * 1.122, qPrintable(QString::number(level)));
+        QCOMPARE(pactl({"get-sink-volume", "out"}), volume);
     }
 
     // Every format the Linux players play is heard for its length, with the
