@@ -1,7 +1,12 @@
 #include "playlist/folder_scan.h"
 
 #include "platform/audio/playable_types.h"
+#include "platform/cue/album_tracks.h"
+#include "platform/text/display_path.h"
 #include "platform/text/file_names.h"
+#include "platform/toolkit/errors.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <dirent.h>
@@ -42,7 +47,7 @@ Entries readFolder(const QByteArray& diskPath, const QString& path, const std::s
         }
         if (directory)
             entries.folders << path + u'/' + text;
-        else if (regular && audio::isPlayableName(text))
+        else if (regular && (audio::isPlayableName(text) || cue::isSheetName(text)))
             entries.files << path + u'/' + text;
     }
     ::closedir(folder);
@@ -89,6 +94,33 @@ bool naturalLess(const QString& a, const QString& b)
     return a < b;  // the same but for case or leading zeros: one order still
 }
 
+// A folder's files with its albums as their tracks: a sheet's tracks in
+// the sheet's place, and not the audio files it covers as well; an audio
+// file with a sheet inside, its tracks. A sheet with no track is passed
+// over.
+QStringList withAlbums(const QStringList& files)
+{
+    QList<cue::Album> albums;
+    QSet<QString> covered;
+    for (const QString& file : files)
+        if (cue::isSheetName(file)) {
+            cue::Album& album = albums.emplace_back(cue::albumIn(file));
+            for (const QString& audio : std::as_const(album.files))
+                covered.insert(audio);
+        }
+    QStringList result;
+    qsizetype sheet = 0;
+    for (const QString& file : files) {
+        if (cue::isSheetName(file)) {
+            result += albums[sheet++].entries;
+        } else if (!covered.contains(file)) {
+            const cue::Album inside = cue::albumIn(file);
+            result += inside.entries.isEmpty() ? QStringList{file} : inside.entries;
+        }
+    }
+    return result;
+}
+
 class FolderScan {
 public:
     explicit FolderScan(std::stop_token stop) : stop_(std::move(stop)) {}
@@ -114,7 +146,7 @@ private:
         Entries entries = readFolder(diskPath, path, stop_);
         std::sort(entries.files.begin(), entries.files.end(), naturalLess);
         std::sort(entries.folders.begin(), entries.folders.end(), naturalLess);
-        found_ += entries.files;
+        found_ += withAlbums(entries.files);
         for (const QString& sub : std::as_const(entries.folders))
             visit(sub);
     }
@@ -135,4 +167,13 @@ bool isFolder(const QString& path)
 {
     struct stat info {};
     return ::stat(diskName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+QStringList entriesOfFile(const QString& path)
+{
+    if (const cue::Album album = cue::albumIn(path); !album.entries.isEmpty())
+        return album.entries;
+    if (cue::isSheetName(path))
+        throw EStreamError(QStringLiteral("\"%1\" bozuk: CUE dosyasında çalınacak parça yok").arg(displayPath(path)));
+    return {path};
 }

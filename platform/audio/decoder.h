@@ -63,6 +63,11 @@ public:
     // that turns out damaged part-way ends there.
     virtual std::size_t read(float* out, std::size_t frames) = 0;
     virtual TrackTags tags() const { return {}; }
+    // Passes over the first `frames` frames, before the first read (a track
+    // of an album kept in one file starts part-way); returns how many it
+    // passed, fewer when the file ends first. Reads and drops them unless
+    // the decoder can seek to the very frame.
+    virtual std::int64_t skip(std::int64_t frames);
 };
 
 // A decoder that delivers at most the frames its file promised. A file that
@@ -75,8 +80,13 @@ public:
     AudioFormat format() const final { return format_; }
     std::int64_t totalFrames() const final { return totalFrames_; }
     std::size_t read(float* out, std::size_t frames) final;
+    std::int64_t skip(std::int64_t frames) final;
 
 protected:
+    // Moves to the frame, exactly, before the first read; false when the
+    // decoder cannot.
+    virtual bool seekExactly(std::int64_t) { return false; }
+
     // The exact length, found after the decoder was made; from any thread.
     // Never more than has been delivered once the file has given out.
     void correctTotalFrames(std::int64_t frames);

@@ -10,8 +10,10 @@
 #include "platform/audio/mpg123_decoder.h"
 #include "platform/audio/output.h"
 #include "platform/audio/pulse_output.h"
+#include "platform/audio/range_decoder.h"
 #include "platform/audio/replay_gain.h"
 #include "platform/audio/sndfile_decoder.h"
+#include "platform/cue/album_tracks.h"
 #include "platform/text/file_names.h"
 #include "platform/text/track_title.h"
 
@@ -95,44 +97,14 @@ FileMediaDevices::~FileMediaDevices() = default;
 
 std::unique_ptr<MediaDevice> FileMediaDevices::open(const QString& path)
 {
-    checkRegularFile(path);
-    const QByteArray head = readBytes(path, kHeadBytes);
-    if (head.isEmpty())
-        throw DeviceError(messages::damaged(path, QStringLiteral("dosya boş")));
-
-    std::unique_ptr<Decoder> decoder;
-    const Kind kind = chooseKind(path, head);
-    switch (kind) {
-    case Kind::Other:
-        decoder = others_->open(path);
-        break;
-    case Kind::Sndfile:
-        decoder = openOrOthers(path, openSndfileDecoder);
-        break;
-    case Kind::Mp3:
-        decoder = openOrOthers(path, openMpg123Decoder);
-        break;
-    case Kind::Midi: {
-        // Most MIDI files fit in the head already read.
-        const QByteArray bytes = head.size() < kHeadBytes ? head : readBytes(path, kMaxMidiBytes + 1);
-        if (bytes.size() > kMaxMidiBytes)
-            throw DeviceError(messages::damaged(path, QStringLiteral("MIDI dosyası için fazla büyük")));
-        MidiFile midi;
-        try {
-            midi = readMidiFile(bytes);
-        } catch (const MidiFormatError& e) {
-            throw DeviceError(messages::damaged(path, e.cause()));
-        }
-        const int rate = sink_->outputRate(path);
-        decoder = openMidiDecoder(path, std::move(midi), findSoundFont(soundFonts_), rate);
-        break;
-    }
-    }
-    const int rate = decoder->format().rate;
+    if (const std::optional<cue::AlbumTrack> track = cue::findAlbumTrack(path))
+        return openAlbumTrack(path, *track);
+    bool midi = false;
+    std::unique_ptr<Decoder> decoder = openDecoder(path, midi);
     // A MIDI file's name is the decoder's; other files' tags are TagLib's,
     // and FFmpeg's for the containers TagLib does not read (Matroska, say).
     TrackTags tags = decoder->tags();
-    if (kind != Kind::Midi) {
+    if (!midi) {
         const TrackTags read = readFileTags(path, coverCache_);
         if (!read.title.isEmpty() || !read.artist.isEmpty() || !read.album.isEmpty()) {
             tags = read;
@@ -141,11 +113,72 @@ std::unique_ptr<MediaDevice> FileMediaDevices::open(const QString& path)
             tags.replayGain = read.replayGain;
         }
     }
+    return play(std::move(decoder), path, std::move(tags));
+}
+
+// A track of an album kept in one file: its range of the file, named by
+// the sheet; the cover and the level are the file's.
+std::unique_ptr<MediaDevice> FileMediaDevices::openAlbumTrack(const QString& entry, const cue::AlbumTrack& album)
+{
+    bool midi = false;
+    std::unique_ptr<Decoder> decoder = openDecoder(album.file, midi);
+    const int rate = decoder->format().rate;
+    const cue::Track& track = album.sheet.tracks[album.index];
+    const TrackTags file = readFileTags(album.file, coverCache_);
+    TrackTags tags;
+    tags.title = track.title.isEmpty() ? QStringLiteral("Parça %1").arg(track.number) : track.title;
+    tags.artist = track.performer.isEmpty() ? album.sheet.performer : track.performer;
+    tags.album = album.sheet.title.isEmpty() ? file.album : album.sheet.title;
+    tags.albumArtist = album.sheet.performer;
+    tags.genre = file.genre;
+    tags.trackNumber = track.number;
+    tags.coverFile = file.coverFile;
+    tags.replayGain = file.replayGain;
+    decoder = trackRange(std::move(decoder), cue::startFrame(track, rate), cue::endFrame(album.sheet, album.index, rate),
+                         tags, entry);
+    return play(std::move(decoder), entry, std::move(tags));
+}
+
+std::unique_ptr<MediaDevice> FileMediaDevices::play(std::unique_ptr<Decoder> decoder, const QString& path, TrackTags tags)
+{
+    const int rate = decoder->format().rate;
     // Levelled as its tags ask; the system volume is left alone.
     if (tags.replayGain)
         decoder = withReplayGain(std::move(decoder), *tags.replayGain);
     std::unique_ptr<Output> output = sink_->open(std::move(decoder), path, trackTitle(tags.title, path));
     return std::make_unique<DecodedDevice>(std::move(output), rate, std::move(tags));
+}
+
+std::unique_ptr<Decoder> FileMediaDevices::openDecoder(const QString& path, bool& midi)
+{
+    checkRegularFile(path);
+    const QByteArray head = readBytes(path, kHeadBytes);
+    if (head.isEmpty())
+        throw DeviceError(messages::damaged(path, QStringLiteral("dosya boş")));
+
+    const Kind kind = chooseKind(path, head);
+    midi = kind == Kind::Midi;
+    switch (kind) {
+    case Kind::Other:
+        return others_->open(path);
+    case Kind::Sndfile:
+        return openOrOthers(path, openSndfileDecoder);
+    case Kind::Mp3:
+        return openOrOthers(path, openMpg123Decoder);
+    case Kind::Midi:
+        break;
+    }
+    // Most MIDI files fit in the head already read.
+    const QByteArray bytes = head.size() < kHeadBytes ? head : readBytes(path, kMaxMidiBytes + 1);
+    if (bytes.size() > kMaxMidiBytes)
+        throw DeviceError(messages::damaged(path, QStringLiteral("MIDI dosyası için fazla büyük")));
+    MidiFile file;
+    try {
+        file = readMidiFile(bytes);
+    } catch (const MidiFormatError& e) {
+        throw DeviceError(messages::damaged(path, e.cause()));
+    }
+    return openMidiDecoder(path, std::move(file), findSoundFont(soundFonts_), sink_->outputRate(path));
 }
 
 // A file the dedicated decoder cannot open may still be one FFmpeg reads (a

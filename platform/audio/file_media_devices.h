@@ -5,13 +5,18 @@
 #include <QStringList>
 #include <memory>
 
+namespace cue {
+struct AlbumTrack;
+}
+
 namespace audio {
 
 class AudioSink;
 class Decoder;
 class DecoderOpener;
 
-// Opens files by their content: WAV and the other containers libsndfile
+// Opens files by their content, and the tracks of albums kept in one file
+// as cue/album_tracks.h names them: WAV and the other containers libsndfile
 // reads (AIFF, FLAC, Ogg Vorbis, Opus), MP3 and MP2, MIDI and RMI through
 // their dedicated decoders; the extension only breaks ties between kinds
 // that accept the content. What none of them accepts or opens goes to
@@ -27,6 +32,11 @@ public:
     std::unique_ptr<MediaDevice> open(const QString& path) override;
 
 private:
+    std::unique_ptr<MediaDevice> openAlbumTrack(const QString& entry, const cue::AlbumTrack& album);
+    // The decoder for a file, by its content; `midi` says whether it is a
+    // MIDI file, which names itself.
+    std::unique_ptr<Decoder> openDecoder(const QString& path, bool& midi);
+    std::unique_ptr<MediaDevice> play(std::unique_ptr<Decoder> decoder, const QString& path, TrackTags tags);
     std::unique_ptr<Decoder> openOrOthers(const QString& path, std::unique_ptr<Decoder> (*dedicated)(const QString&));
 
     std::unique_ptr<AudioSink> sink_;

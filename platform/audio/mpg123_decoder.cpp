@@ -198,6 +198,10 @@ public:
     }
 
 protected:
+    bool seekExactly(std::int64_t frame) override
+    {
+        return mpg123_seek(handle_.get(), static_cast<off_t>(frame), SEEK_SET) == static_cast<off_t>(frame);
+    }
     std::size_t decode(float* out, std::size_t frames) override
     {
         const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(format().channels);

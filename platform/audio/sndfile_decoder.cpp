@@ -27,6 +27,10 @@ public:
     }
 
 protected:
+    bool seekExactly(std::int64_t frame) override
+    {
+        return sf_seek(file_.get(), static_cast<sf_count_t>(frame), SEEK_SET) == frame;
+    }
     std::size_t decode(float* out, std::size_t frames) override
     {
         const sf_count_t got = sf_readf_float(file_.get(), out, static_cast<sf_count_t>(frames));

@@ -1,7 +1,7 @@
 // Files handed to the player from outside: its command line, a second
 // start, the media-player service and drops on the playlist. A folder
 // becomes the playable files under it, another player's list its entries,
-// a ".ml" list replaces the playlist.
+// an album kept in one file its tracks, a ".ml" list replaces the playlist.
 
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/aside.h"
@@ -54,7 +54,7 @@ QList<TForm1::Handed> readHanded(const QStringList& paths, const std::stop_token
                 h.leftOut = list.leftOut;
             }
             else
-                h.entries = {path};
+                h.entries = entriesOfFile(path);
         } catch (...) {
             h.error = std::current_exception();
         }

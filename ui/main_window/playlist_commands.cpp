@@ -7,14 +7,17 @@
 #include "platform/toolkit/aside.h"
 #include "platform/toolkit/tfiledialog.h"
 #include "platform/toolkit/tlistbox.h"
+#include "playlist/folder_scan.h"
 #include "playlist/foreign_playlists.h"
 #include "playlist/playlist_file.h"
 #include "ui/main_window/tform1.h"
 
 void TForm1::SpeedButton4Click(QObject*)
 {
+    // An album kept in one file comes as its tracks.
     if (OpenDialog1->Execute())
-        ListBox1->Items().Append(OpenDialog1->FileName());
+        for (const QString& entry : entriesOfFile(OpenDialog1->FileName()))
+            ListBox1->Items().Append(entry);
     ListBox1->SetItemIndex(ItemCount);
 }
 

@@ -292,7 +292,7 @@ void TForm1::createControls(std::unique_ptr<audio::MediaDeviceFactory> mediaDevi
     for (const QString& suffix : audio::playableSuffixes())
         playable << QStringLiteral("*.") + suffix;
     OpenDialog1->SetFilter(QStringLiteral("Tüm Müzik Parçaları|*.mp3;*.wav;*.rmi;*.midi|Çalınabilen Tüm Türler|") +
-                           playable.join(u';'));
+                           playable.join(u';') + QStringLiteral(";*.cue"));
     SaveDialog1 = new TSaveDialog(this);
     SaveDialog1->SetFilter(QStringLiteral("Müzik Listesi|*.ml|M3U8 Müzik Listesi|*.m3u8"));
     OpenDialog2 = new TOpenDialog(this);

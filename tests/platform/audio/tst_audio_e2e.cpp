@@ -8,17 +8,20 @@
 #include "platform/audio/system_media_devices.h"
 #include "platform/audio/decoder_opener.h"
 #include "platform/audio/file_media_devices.h"
+#include "platform/text/legacy_text.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/tspeedbutton.h"
 #include "platform/toolkit/ttimer.h"
 #include "playback/tmediaplayer.h"
+#include "playlist/folder_scan.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/form_fixture.h"
 #include "tests/support/midi_bytes.h"
 #include "tests/support/monitor_recorder.h"
 #include "tests/support/sound_servers.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -199,6 +202,69 @@ private slots:
         // Within a decibel (an MP3 decodes some 0.4 dB quieter).
         QVERIFY2(level > rms * 0.891 && level < rms * 1.122, qPrintable(QString::number(level)));
         QCOMPARE(pactl({"get-sink-volume", "out"}), volume);
+    }
+
+    // An album kept in one FLAC of three tones (440 Hz for 1 s, 660 Hz for
+    // 1.2 s, 990 Hz for 0.8 s), its sheet beside it in Windows-1254 with
+    // CR LF, or inside it as rippers write it: a folder of the two lists
+    // the three tracks and not the file; each track is named by the sheet
+    // and heard at its tone for its exact length.
+    void albumTracksPlayTheirRanges_data()
+    {
+        QTest::addColumn<QString>("folder");
+        const QString beside = dir_.path() + "/Barış Manço - Konser 2005";
+        const QString inside = dir_.path() + "/Gömülü";
+        QDir().mkpath(beside);
+        QDir().mkpath(inside);
+        QStringList parts;
+        for (const auto& [hz, seconds] : {std::pair{440, 1.0}, std::pair{660, 1.2}, std::pair{990, 0.8}})
+            parts << fixtures::sineWav(dir_.path(), QStringLiteral("part%1.wav").arg(hz), hz, seconds);
+        QProcess sox;
+        sox.start("sox", parts + QStringList{beside + "/Konser 2005.flac"});
+        QVERIFY(sox.waitForFinished(30000) && sox.exitCode() == 0);
+        const QString sheet = QStringLiteral(
+            "REM GENRE Rock\r\nPERFORMER \"Barış Manço\"\r\nTITLE \"Konser 2005\"\r\n"
+            "FILE \"Konser 2005.flac\" WAVE\r\n"
+            "  TRACK 01 AUDIO\r\n    TITLE \"Dağlar Dağlar\"\r\n    INDEX 01 00:00:00\r\n"
+            "  TRACK 02 AUDIO\r\n    TITLE \"Gülpembe\"\r\n    PERFORMER \"Kurtalan Ekspres\"\r\n"
+            "    INDEX 00 00:00:70\r\n    INDEX 01 00:01:00\r\n"
+            "  TRACK 03 AUDIO\r\n    TITLE \"Işıklı Yol\"\r\n    INDEX 01 00:02:15\r\n");
+        fixtures::writeFile(beside, "Konser 2005.cue", toWindows1254(sheet));
+        fixtures::ffmpegFrom(beside + "/Konser 2005.flac", inside + "/Konser 2005.flac",
+                             {"-c", "copy", "-metadata", "CUESHEET=" + sheet});
+        QTest::newRow("a sheet beside the file") << beside;
+        QTest::newRow("a sheet inside the file") << inside;
+    }
+    void albumTracksPlayTheirRanges()
+    {
+        QFETCH(QString, folder);
+        const QStringList entries = playableFilesUnder(folder);
+        const QString holder = folder + (folder.endsWith("Gömülü") ? "/Konser 2005.flac" : "/Konser 2005.cue");
+        QCOMPARE(entries, (QStringList{holder + "#1", holder + "#2", holder + "#3"}));
+        const struct {
+            QString title;
+            QString artist;
+            int hz;
+            int ms;
+        } tracks[] = {{"Dağlar Dağlar", "Barış Manço", 440, 1000},
+                      {"Gülpembe", "Kurtalan Ekspres", 660, 1200},
+                      {"Işıklı Yol", "Barış Manço", 990, 800}};
+        auto devices = pulseDevices();
+        for (int i = 0; i < 3; ++i) {
+            {
+                const auto device = devices->open(entries[i]);
+                QCOMPARE(device->length().count(), tracks[i].ms);
+                const audio::TrackTags tags = device->tags();
+                QCOMPARE(tags.title, tracks[i].title);
+                QCOMPARE(tags.artist, tracks[i].artist);
+                QCOMPARE(tags.album, QString("Konser 2005"));
+                QCOMPARE(tags.trackNumber, i + 1);
+            }
+            const QVector<float> recorded = playAndRecord(*devices, entries[i]);
+            QCOMPARE(signal::dominantFrequency(recorded), tracks[i].hz);
+            const int audible = signal::audibleMs(recorded, 0.1);
+            QVERIFY2(qAbs(audible - tracks[i].ms) <= 60, qPrintable(QString::number(audible)));
+        }
     }
 
     // Every format the Linux players play is heard for its length, with the

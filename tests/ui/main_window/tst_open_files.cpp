@@ -44,6 +44,13 @@ private slots:
             << QStringList{album, m3u}
             << QStringList{"/m/a.mp3", album + "/2.mp3", album + "/10.mp3", album + "/CD2/1.flac", album + "/2.mp3"}
             << album + "/2.mp3";
+        // A CUE sheet becomes its album's tracks.
+        const QString sheet = fixtures::writeFile(
+            dir_.path(), "konser.cue",
+            "FILE \"konser.flac\" WAVE\r\n TRACK 01 AUDIO\r\n  INDEX 01 00:00:00\r\n"
+            " TRACK 02 AUDIO\r\n  INDEX 01 01:00:00\r\n");
+        QTest::newRow("a CUE sheet") << QStringList{sheet} << QStringList{"/m/a.mp3", sheet + "#1", sheet + "#2"}
+                                     << sheet + "#1";
     }
     void openAppendsAndPlaysTheFirstAdded()
     {
@@ -60,19 +67,22 @@ private slots:
         QVERIFY(fixture.boxes().errors().isEmpty());
     }
 
-    // A file that cannot be played, and a playlist file that cannot be
-    // read, each show the buttons' box once; the rest are still added.
+    // A file that cannot be played, a playlist file that cannot be read and
+    // a CUE sheet with no track each show the buttons' box once; the rest
+    // are still added.
     void failuresShowTheButtonsBoxOnce()
     {
         FormFixture fixture;
         fixture.media().failures["/m/bad.mp3"] = "\"/m/bad.mp3\" bozuk: deneme";
-        fixture.form().OpenFiles({"/m/bad.mp3", dir_.path() + "/yok.ml", "/m/good.mp3"}, true);
+        const QString sheet = fixtures::writeFile(dir_.path(), "bos.cue", "REM sheet without tracks\r\n");
+        fixture.form().OpenFiles({"/m/bad.mp3", dir_.path() + "/yok.ml", sheet, "/m/good.mp3"}, true);
         fixture.waitForReading();
         QCOMPARE(fixture.entries(), (QStringList{"/m/bad.mp3", "/m/good.mp3"}));
         const QStringList errors = fixture.boxes().errors();
-        QCOMPARE(errors.size(), 2);
+        QCOMPARE(errors.size(), 3);
         QVERIFY2(errors[0].startsWith("Cannot open file"), qPrintable(errors[0]));
-        QVERIFY2(errors[1].contains("bozuk"), qPrintable(errors[1]));
+        QVERIFY2(errors[1].contains("CUE dosyasında çalınacak parça yok"), qPrintable(errors[1]));
+        QVERIFY2(errors[2].contains("bozuk"), qPrintable(errors[2]));
         QCOMPARE(PlayState, Stopped);
     }
 

@@ -1,0 +1,82 @@
+#include "platform/cue/album_tracks.h"
+
+#include "platform/cue/embedded_sheet.h"
+#include "platform/cue/tag_file.h"
+#include "platform/text/file_names.h"
+
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace cue {
+namespace {
+
+// No sheet comes near this.
+constexpr qint64 kMaxSheetBytes = 1 << 20;
+
+// The sheet that `holder` is or holds; FILE names are found beside a sheet
+// file.
+std::optional<Sheet> sheetOf(const QString& holder)
+{
+    if (isSheetName(holder)) {
+        const TagFile file(holder);
+        if (!file.isOpen() || file.size() > kMaxSheetBytes)
+            return std::nullopt;
+        return parseSheet(file.read(0, file.size()), QFileInfo(holder).path());
+    }
+    if (!mayKeepSheet(holder))
+        return std::nullopt;
+    const QByteArray embedded = embeddedSheet(holder);
+    if (embedded.isEmpty())
+        return std::nullopt;
+    Sheet sheet = parseSheet(embedded, {});
+    for (Track& track : sheet.tracks)
+        track.file = holder;
+    return sheet;
+}
+
+bool exists(const QString& path)
+{
+    struct stat info {};
+    return ::stat(diskName(path).constData(), &info) == 0;
+}
+
+}  // namespace
+
+bool isSheetName(const QString& path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("cue"), Qt::CaseInsensitive) == 0;
+}
+
+Album albumIn(const QString& path)
+{
+    Album album;
+    if (const std::optional<Sheet> sheet = sheetOf(path))
+        for (const Track& track : sheet->tracks) {
+            album.entries << path + u'#' + QString::number(track.number);
+            if (!album.files.contains(track.file))
+                album.files << track.file;
+        }
+    return album;
+}
+
+std::optional<AlbumTrack> findAlbumTrack(const QString& entry)
+{
+    const qsizetype hash = entry.lastIndexOf(u'#');
+    if (hash <= 0 || hash == entry.size() - 1 || exists(entry))
+        return std::nullopt;
+    bool ok = false;
+    const int number = QStringView(entry).sliced(hash + 1).toInt(&ok);
+    if (!ok || number < 0 || !entry.at(hash + 1).isDigit())
+        return std::nullopt;
+    const QString holder = entry.first(hash);
+    std::optional<Sheet> sheet = sheetOf(holder);
+    if (!sheet)
+        return std::nullopt;
+    for (qsizetype i = 0; i < sheet->tracks.size(); ++i)
+        if (sheet->tracks[i].number == number)
+            return AlbumTrack{sheet->tracks[i].file, std::move(*sheet), i};
+    return std::nullopt;
+}
+
+}  // namespace cue
