@@ -1,5 +1,6 @@
 #include "platform/toolkit/application.h"
 
+#include "platform/text/cut_text.h"
 #include "platform/toolkit/accessibility.h"
 #include "platform/toolkit/aside.h"
 #include "platform/toolkit/errors.h"
@@ -33,15 +34,23 @@ void TApplication::SetTitle(const QString& title)
     // On X11 the task-bar text is the icon name, which the window manager
     // keeps apart from the caption.
     if (mainForm_)
-        mainForm_->setWindowIconText(title_);
+        mainForm_->setWindowIconText(cutText(title_, kMaxLineCharacters));
 }
 
 void TApplication::SetMainForm(QWidget* form)
 {
     mainForm_ = form;
     if (mainForm_)
-        mainForm_->setWindowIconText(title_);
+        mainForm_->setWindowIconText(cutText(title_, kMaxLineCharacters));
 }
+
+namespace {
+
+// The most a box says: a message naming a path of megabytes (a hostile
+// list's line) is cut before the box lays it out.
+constexpr qsizetype kMaxBoxCharacters = 4 * kMaxLineCharacters;
+
+}  // namespace
 
 void TApplication::HandleEvent(const std::function<void()>& handler)
 {
@@ -60,12 +69,14 @@ void TApplication::HandleEvent(const std::function<void()>& handler)
 
 void TApplication::ShowException(const QString& message)
 {
-    modalHost_->showMessageBox({title_, errorBoxText(message), MessageBoxRequest::Icon::Stop});
+    modalHost_->showMessageBox({cutText(title_, kMaxLineCharacters), cutText(errorBoxText(message), kMaxBoxCharacters),
+                                MessageBoxRequest::Icon::Stop});
 }
 
 void TApplication::MessageBox(const QString& text)
 {
-    modalHost_->showMessageBox({title_, text, MessageBoxRequest::Icon::None});
+    modalHost_->showMessageBox({cutText(title_, kMaxLineCharacters), cutText(text, kMaxBoxCharacters),
+                                MessageBoxRequest::Icon::None});
 }
 
 void TApplication::SetModalHost(std::unique_ptr<ModalHost> host)

@@ -1,5 +1,7 @@
 #include "platform/toolkit/tlabel.h"
 
+#include "platform/text/cut_text.h"
+
 #include <QEvent>
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent)
@@ -14,12 +16,13 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent)
 void TLabel::SetCaption(const QString& caption)
 {
     caption_ = caption;
-    if (caption.contains(u'&')) {
+    const QString shown = cutText(caption, kMaxLineCharacters);
+    if (shown.contains(u'&')) {
         setTextFormat(Qt::RichText);
-        setText(accelCaptionHtml(caption));
+        setText(accelCaptionHtml(shown));
     } else {
         setTextFormat(Qt::PlainText);
-        setText(caption);
+        setText(shown);
     }
     fitToText();
 }

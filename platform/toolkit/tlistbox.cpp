@@ -42,10 +42,6 @@ private:
     int height_;
 };
 
-// More characters than the widest row shows: a longer entry (a line of
-// megabytes in a list) is cut before the row lays it out.
-constexpr qsizetype kMaxShownCharacters = 1024;
-
 }  // namespace
 
 int TListItems::rowCount(const QModelIndex& parent) const
@@ -58,7 +54,7 @@ QVariant TListItems::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= Count())
         return {};
     if (role == Qt::DisplayRole)
-        return cutText(items_[static_cast<size_t>(index.row())], kMaxShownCharacters);
+        return cutText(items_[static_cast<size_t>(index.row())], kMaxLineCharacters);
     return {};
 }
 

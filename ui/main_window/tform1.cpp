@@ -4,6 +4,7 @@
 #include "platform/audio/media_device.h"
 #include "platform/audio/playable_types.h"
 #include "platform/mixer/volume_devices.h"
+#include "platform/text/cut_text.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/aside.h"
 #include "platform/toolkit/tfiledialog.h"
@@ -333,10 +334,11 @@ void TForm1::assignShortcuts()
 
 void TForm1::nameBanner(const QString& title)
 {
-    Image1->setAccessibleName(title);
+    const QString name = cutText(title, kMaxLineCharacters);
+    Image1->setAccessibleName(name);
     // The scrolling label keeps the whole title as its name, so its turning
     // does not tell a screen reader of a new name every second.
-    Label2->setAccessibleName(title);
+    Label2->setAccessibleName(name);
 }
 
 void TForm1::bindHandlers()

@@ -2,6 +2,7 @@
 // the playlist.
 
 #include "app/project2.h"
+#include "platform/toolkit/tlabel.h"
 #include "platform/toolkit/tlistbox.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/form_fixture.h"
@@ -84,6 +85,28 @@ private slots:
         QVERIFY2(errors[1].contains("CUE dosyasında çalınacak parça yok"), qPrintable(errors[1]));
         QVERIFY2(errors[2].contains("bozuk"), qPrintable(errors[2]));
         QCOMPARE(PlayState, Stopped);
+    }
+
+    // A hostile list's line of 4 MB: the entry is kept whole, but the row,
+    // the banner, its name for a screen reader and the box show its start.
+    void aLineOfMegabytesIsShownCut()
+    {
+        FormFixture fixture;
+        const QString entry = dir_.path() + "/" + QString(4 << 20, u'u');
+        fixture.media().failures[entry] = "\"" + entry + "\" bulunamadı";
+        const QString list = fixtures::writeFile(dir_.path(), "uzun.m3u", QByteArray(4 << 20, 'u') + "\n");
+        fixture.form().OpenFiles({list}, true);
+        fixture.waitForReading();
+        QCOMPARE(fixture.entries(), QStringList{entry});
+        QCOMPARE(TitleText, entry);
+        TForm1& form = fixture.form();
+        form.Timer2Timer(nullptr);  // the banner turns the title by one
+        QVERIFY(form.Label2->text().size() <= 1025 && TitleText.startsWith(form.Label2->text().chopped(1)));
+        QVERIFY(form.Label2->accessibleName().size() <= 1025);
+        QVERIFY(form.ListBox1->Items().data(form.ListBox1->Items().index(0), Qt::DisplayRole).toString().size() <= 1025);
+        const QStringList errors = fixture.boxes().errors();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors[0].size() <= 4097);
     }
 
     // Files dropped from a file manager are appended in order; nothing
