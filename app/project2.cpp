@@ -1,5 +1,7 @@
 #include "app/project2.h"
 
+#include "app/command_line.h"
+
 #include "desktop/app_info.h"
 #include "desktop/player_control.h"
 #include "desktop/single_instance.h"
@@ -25,6 +27,7 @@
 #include <QIcon>
 #include <QLocale>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -193,18 +196,28 @@ QStringList commandLineFiles(const QList<QByteArray>& arguments)
 
 int Project2(int argc, char** argv)
 {
-    QApplication qtApplication(argc, argv);
+    CommandLine line = readCommandLine(argc, argv);
+    switch (line.asked) {
+    case CommandLine::Asked::Help:
+        std::fputs(helpText().toUtf8().constData(), stdout);
+        return 0;
+    case CommandLine::Asked::Version:
+        std::fputs(versionText().toUtf8().constData(), stdout);
+        return 0;
+    case CommandLine::Asked::Refused:
+        std::fputs(refusedText(line.refused).toUtf8().constData(), stderr);
+        return 2;
+    case CommandLine::Asked::Play:
+        break;
+    }
+    int qtArgc = static_cast<int>(line.qtArguments.size()) - 1;
+    QApplication qtApplication(qtArgc, line.qtArguments.data());
     // The launcher's name: the window's Wayland app id, by which the desktop
     // finds the window's launcher and icon.
     QGuiApplication::setDesktopFileName(QString::fromUtf8(desktop::kAppId));
     // One player per session: a second start hands its files (or a request
     // to show the window) to the running one and ends.
-    // Qt has taken its own options out of argv; what is left are file
-    // names, by their bytes.
-    QList<QByteArray> arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QByteArray(argv[i]);
-    const QStringList files = commandLineFiles(arguments);
+    const QStringList files = commandLineFiles(QList<QByteArray>{QByteArray(argv[0])} + line.files);
     const desktop::Start start = desktop::claimOrHandOver(files);
     if (start == desktop::Start::HandedOver)
         return 0;

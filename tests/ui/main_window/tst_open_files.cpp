@@ -1,6 +1,7 @@
 // Files handed to the window from outside: the command line and drops on
 // the playlist.
 
+#include "app/command_line.h"
 #include "app/project2.h"
 #include "platform/toolkit/tlabel.h"
 #include "platform/toolkit/tlistbox.h"
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QMimeData>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -131,6 +134,92 @@ private slots:
         QMimeData text;
         text.setText("/m/e.mp3");
         QVERIFY(droppedFiles(&text).isEmpty());
+    }
+
+    // The options, answered without a display; an existing file named like
+    // an option, and anything after "--", is a file; Qt's own options go to
+    // Qt.
+    void commandLineOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("qt");
+        const QString named = fixtures::writeFile(dir_.path(), "-h.mp3", "x");  // read from its folder
+        QTest::newRow("--help") << QStringList{"a.mp3", "--help", "b.mp3"} << int(CommandLine::Asked::Help)
+                                << QStringList{"a.mp3"} << QStringList{};
+        QTest::newRow("-h") << QStringList{"-h"} << int(CommandLine::Asked::Help) << QStringList{} << QStringList{};
+        QTest::newRow("--version") << QStringList{"--version"} << int(CommandLine::Asked::Version) << QStringList{}
+                                   << QStringList{};
+        QTest::newRow("an unknown option") << QStringList{"a.mp3", "--karışık"} << int(CommandLine::Asked::Refused)
+                                           << QStringList{"a.mp3"} << QStringList{};
+        QTest::newRow("after --") << QStringList{"--", "--help", "-x"} << int(CommandLine::Asked::Play)
+                                  << QStringList{"--help", "-x"} << QStringList{};
+        QTest::newRow("a file named like an option")
+            << QStringList{"-h.mp3", "-"} << int(CommandLine::Asked::Play) << QStringList{"-h.mp3", "-"}
+            << QStringList{};
+        QTest::newRow("Qt's own options") << QStringList{"-platform", "offscreen", "a.mp3", "--reverse"}
+                                          << int(CommandLine::Asked::Play) << QStringList{"a.mp3"}
+                                          << QStringList{"-platform", "offscreen", "--reverse"};
+        QVERIFY(QFileInfo::exists(named));
+    }
+    void commandLineOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, asked);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, qt);
+        const QString folder = QDir::currentPath();
+        QDir::setCurrent(dir_.path());
+        const auto back = qScopeGuard([&] { QDir::setCurrent(folder); });
+        std::vector<QByteArray> bytes{"ezgilik"};
+        for (const QString& argument : arguments)
+            bytes.push_back(argument.toUtf8());
+        std::vector<char*> argv;
+        for (QByteArray& argument : bytes)
+            argv.push_back(argument.data());
+        const CommandLine line = readCommandLine(static_cast<int>(argv.size()), argv.data());
+        QCOMPARE(int(line.asked), asked);
+        QStringList taken;
+        for (const QByteArray& file : line.files)
+            taken << QString::fromUtf8(file);
+        if (line.asked == CommandLine::Asked::Play) {
+            QCOMPARE(taken, files);
+            QStringList toQt;
+            for (std::size_t i = 1; i + 1 < line.qtArguments.size(); ++i)
+                toQt << QString::fromUtf8(line.qtArguments[i]);
+            QCOMPARE(toQt, qt);
+            QVERIFY(line.qtArguments.back() == nullptr);
+        }
+    }
+
+    // The real program without a display: --help and --version print and
+    // end with 0, an unknown option says so and ends with 2.
+    void optionsNeedNoDisplay_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("--help") << "--help" << 0 << "Kullanım: ezgilik";
+        QTest::newRow("--version") << "--version" << 0 << "Ezgilik 1.";
+        QTest::newRow("unknown") << "--yok" << 2 << "ezgilik: bilinmeyen seçenek: --yok";
+    }
+    void optionsNeedNoDisplay()
+    {
+        QFETCH(QString, option);
+        QFETCH(int, code);
+        QFETCH(QString, printed);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS"})
+            environment.remove(name);
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(EZGILIK_PROGRAM), {option});
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), code);
+        const QString output = QString::fromUtf8(code == 0 ? program.readAllStandardOutput() : program.readAllStandardError());
+        QVERIFY2(output.startsWith(printed), qPrintable(output));
     }
 
     void commandLineFilesAreAbsolute()
