@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 
@@ -48,10 +49,12 @@ QString statusName(Playback playback)
 
 // The metadata for a state: no track while none is open, else its id,
 // address, title, length in microseconds, and what else the file's tags
-// give (artists and genres as lists) and its cover.
+// give (artists and genres as lists) and its cover. A path longer than the
+// system takes (a hostile list's line of megabytes, being tried) names no
+// file, and no track.
 QVariantMap mprisMetadata(const PlayerState& state, int trackNumber)
 {
-    if (state.file.isEmpty())
+    if (state.file.isEmpty() || state.file.size() > PATH_MAX)
         return {{QStringLiteral("mpris:trackid"),
                  QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")))}};
     QVariantMap metadata{
