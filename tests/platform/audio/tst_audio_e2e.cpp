@@ -16,6 +16,7 @@
 #include "playback/tmediaplayer.h"
 #include "playlist/folder_scan.h"
 #include "tests/support/audio_fixtures.h"
+#include "tests/support/capture_sink.h"
 #include "tests/support/form_fixture.h"
 #include "tests/support/midi_bytes.h"
 #include "tests/support/monitor_recorder.h"
@@ -61,6 +62,26 @@ QVector<float> playAndRecord(audio::MediaDeviceFactory& devices, const QString& 
         QTest::qWait(20);
     QTest::qWait(200);
     return recorder.stop();
+}
+
+// A track decoded whole at once and kept as a recording of it would be,
+// faster than real time: the same decoders, levels and ranges as a play.
+QVector<float> decodeWhole(const QString& path)
+{
+    static const QTemporaryDir covers;
+    auto heard = std::make_shared<QVector<float>>();
+    audio::FileMediaDevices devices(std::make_unique<CaptureSink>(heard), audio::standardSoundFontPaths(),
+                                    audio::createFfmpegModuleOpener(), covers.path());
+    devices.open(path)->play();
+    return *heard;
+}
+
+// What a row hears: one row a decoder of each table plays through the test
+// sound server and is recorded from its monitor; the others are decoded
+// whole (decodeWhole), for the same checks.
+QVector<float> hear(const QString& path, bool throughServer)
+{
+    return throughServer ? playAndRecord(*pulseDevices(), path) : decodeWhole(path);
 }
 
 QString pactl(const QStringList& arguments)
@@ -132,19 +153,20 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("hz");
-        QTest::newRow("wav 440 Hz") << fixtures::sineWav(dir_.path(), "a.wav", 440, 1.0) << 440;
+        QTest::addColumn<bool>("server");
+        QTest::newRow("wav 440 Hz") << fixtures::sineWav(dir_.path(), "a.wav", 440, 1.0) << 440 << true;
         QTest::newRow("mp3 1000 Hz") << fixtures::mp3From(fixtures::sineWav(dir_.path(), "b.wav", 1000, 1.0),
                                                           dir_.path() + "/b.mp3")
-                                     << 1000;
+                                     << 1000 << true;
         QTest::newRow("wav at 22.05 kHz, 3 kHz")
-            << fixtures::sineWav(dir_.path(), "c.wav", 3000, 1.0, 22050) << 3000;
+            << fixtures::sineWav(dir_.path(), "c.wav", 3000, 1.0, 22050) << 3000 << false;
     }
     void pcmArrivesAsItself()
     {
         QFETCH(QString, path);
         QFETCH(int, hz);
-        auto devices = pulseDevices();
-        const QVector<float> recorded = playAndRecord(*devices, path);
+        QFETCH(bool, server);
+        const QVector<float> recorded = hear(path, server);
         QCOMPARE(signal::dominantFrequency(recorded), hz);
         // A sine of amplitude 0.5 has an RMS of 0.354.
         const int audible = signal::audibleMs(recorded, 0.1);
@@ -160,42 +182,43 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<double>("rms");
+        QTest::addColumn<bool>("server");
         const QString wav = fixtures::sineWav(dir_.path(), "rg.wav", 440, 1.0);
         const auto encoded = [&](const QString& name, QStringList options) {
             return fixtures::ffmpegFrom(wav, dir_.path() + "/" + name, options);
         };
-        QTest::newRow("no gain (WAV)") << wav << 0.354;
+        QTest::newRow("no gain (WAV)") << wav << 0.354 << false;
         QTest::newRow("ID3 TXXX (MP3), -6 dB")
-            << encoded("txxx.mp3", {"-metadata", "REPLAYGAIN_TRACK_GAIN=-6.02 dB"}) << 0.177;
+            << encoded("txxx.mp3", {"-metadata", "REPLAYGAIN_TRACK_GAIN=-6.02 dB"}) << 0.177 << true;
         const QString ape = fixtures::mp3From(wav, dir_.path() + "/ape.mp3");
         {
             TagLib::MPEG::File file(QFile::encodeName(ape).constData());
             file.APETag(true)->addValue("REPLAYGAIN_TRACK_GAIN", "-10.00 dB");
             QVERIFY(file.save(TagLib::MPEG::File::APE));
         }
-        QTest::newRow("APE (MP3), -10 dB") << ape << 0.112;
+        QTest::newRow("APE (MP3), -10 dB") << ape << 0.112 << false;
         QTest::newRow("Vorbis comment (FLAC), +12 dB held to its peak of 0.5")
             << encoded("vorbis.flac", {"-metadata", "REPLAYGAIN_TRACK_GAIN=+12.00 dB", "-metadata",
                                        "REPLAYGAIN_TRACK_PEAK=0.500000"})
-            << 0.707;
+            << 0.707 << false;
         const QString m4a = encoded("freeform.m4a", {"-c:a", "aac", "-b:a", "192k"});
         {
             TagLib::MP4::File file(QFile::encodeName(m4a).constData());
             file.tag()->setItem("----:com.apple.iTunes:replaygain_track_gain", TagLib::StringList("-6.02 dB"));
             QVERIFY(file.save());
         }
-        QTest::newRow("MP4 freeform (M4A), -6 dB") << m4a << 0.177;
+        QTest::newRow("MP4 freeform (M4A), -6 dB") << m4a << 0.177 << false;
         QTest::newRow("R128 (Opus), -11 dB to -23 LUFS")
             << encoded("r128.opus", {"-c:a", "libopus", "-b:a", "160k", "-metadata", "R128_TRACK_GAIN=-2821"})
-            << 0.177;
+            << 0.177 << false;
     }
     void replayGainLevels()
     {
         QFETCH(QString, path);
         QFETCH(double, rms);
+        QFETCH(bool, server);
         const QString volume = pactl({"get-sink-volume", "out"});
-        auto devices = pulseDevices();
-        const QVector<float> recorded = playAndRecord(*devices, path);
+        const QVector<float> recorded = hear(path, server);
         const int audible = signal::audibleMs(recorded, 0.03);
         QVERIFY2(qAbs(audible - 1000) <= 80, qPrintable(QString::number(audible)));
         const double level = signal::rms(recorded, 0, recorded.size()) * qSqrt(recorded.size() / (audible * 44.1));
@@ -212,6 +235,7 @@ private slots:
     void albumTracksPlayTheirRanges_data()
     {
         QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("server");
         const QString beside = dir_.path() + "/Barış Manço - Konser 2005";
         const QString inside = dir_.path() + "/Gömülü";
         QDir().mkpath(beside);
@@ -232,12 +256,13 @@ private slots:
         fixtures::writeFile(beside, "Konser 2005.cue", toWindows1254(sheet));
         fixtures::ffmpegFrom(beside + "/Konser 2005.flac", inside + "/Konser 2005.flac",
                              {"-c", "copy", "-metadata", "CUESHEET=" + sheet});
-        QTest::newRow("a sheet beside the file") << beside;
-        QTest::newRow("a sheet inside the file") << inside;
+        QTest::newRow("a sheet beside the file") << beside << true;
+        QTest::newRow("a sheet inside the file") << inside << false;
     }
     void albumTracksPlayTheirRanges()
     {
         QFETCH(QString, folder);
+        QFETCH(bool, server);
         const QStringList entries = playableFilesUnder(folder);
         const QString holder = folder + (folder.endsWith("Gömülü") ? "/Konser 2005.flac" : "/Konser 2005.cue");
         QCOMPARE(entries, (QStringList{holder + "#1", holder + "#2", holder + "#3"}));
@@ -260,7 +285,7 @@ private slots:
                 QCOMPARE(tags.album, QString("Konser 2005"));
                 QCOMPARE(tags.trackNumber, i + 1);
             }
-            const QVector<float> recorded = playAndRecord(*devices, entries[i]);
+            const QVector<float> recorded = hear(entries[i], server);
             QCOMPARE(signal::dominantFrequency(recorded), tracks[i].hz);
             const int audible = signal::audibleMs(recorded, 0.1);
             QVERIFY2(qAbs(audible - tracks[i].ms) <= 60, qPrintable(QString::number(audible)));
@@ -275,6 +300,7 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("artist");
+        QTest::addColumn<bool>("server");
         const QString wav = fixtures::sineWav(dir_.path(), "tone.wav", 440, 1.0);
         const auto encoded = [&](const QString& name, QStringList options) {
             options << "-metadata" << "title=Çiğdem " + name << "-metadata" << "artist=Sanatçı";
@@ -285,26 +311,26 @@ private slots:
                                           std::pair{"flac.flac", "flac"}, std::pair{"vorbis.ogg", "libvorbis"},
                                           std::pair{"opus.opus", "libopus"}, std::pair{"inam.wav", "pcm_s16le"}})
             QTest::newRow(name) << encoded(name, {"-c:a", codec}) << QStringLiteral("Çiğdem %1").arg(name)
-                                << QStringLiteral("Sanatçı");
+                                << QStringLiteral("Sanatçı") << (QLatin1String(name) == "aac.m4a");
         const QString mpc = dir_.path() + "/musepack.mpc";
         QProcess::execute("mpcenc", {"--silent", "--tag", "Title=Musepack", wav, mpc});
-        QTest::newRow("musepack") << mpc << "Musepack" << "";
+        QTest::newRow("musepack") << mpc << "Musepack" << "" << false;
         QTest::newRow("mp4 video with an audio stream")
             << fixtures::ffmpegFrom(wav, dir_.path() + "/video.mp4",
                                     {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-map", "1:v",
                                      "-map", "0:a", "-c:v", "mpeg4", "-c:a", "aac", "-shortest"})
-            << "video" << "";
+            << "video" << "" << false;
     }
     void formatsPlayWithTheirTags()
     {
         QFETCH(QString, path);
         QFETCH(QString, title);
         QFETCH(QString, artist);
-        auto devices = pulseDevices();
-        const audio::TrackTags tags = devices->open(path)->tags();
+        QFETCH(bool, server);
+        const audio::TrackTags tags = pulseDevices()->open(path)->tags();
         QCOMPARE(tags.title.isEmpty() ? QFileInfo(path).completeBaseName() : tags.title, title);
         QCOMPARE(tags.artist, artist);
-        const QVector<float> recorded = playAndRecord(*devices, path);
+        const QVector<float> recorded = hear(path, server);
         QCOMPARE(signal::dominantFrequency(recorded), 440);
         const int audible = signal::audibleMs(recorded, 0.1);
         QVERIFY2(qAbs(audible - 1000) <= 60, qPrintable(QString::number(audible)));
@@ -322,22 +348,25 @@ private slots:
     {
         QTest::addColumn<QString>("kind");                // ADTS or MP3
         QTest::addColumn<QList<QStringList>>("parts");  // ffmpeg's options for each part, in order
+        QTest::addColumn<bool>("server");
         const QStringList mono{"-ac", "1"};
         const QStringList stereo{"-ac", "2"};
         const QStringList six{"-ac", "6"};
         const QStringList rightOnly{"-af", "pan=stereo|c1=c0"};
         const QStringList lowRate{"-ac", "2", "-ar", "22050"};
         for (const QString kind : {"aac", "mp3"}) {
-            QTest::addRow("%s: stereo, then mono", qPrintable(kind)) << kind << QList{stereo, mono};
-            QTest::addRow("%s: mono, then stereo on the right", qPrintable(kind)) << kind << QList{mono, rightOnly};
+            QTest::addRow("%s: stereo, then mono", qPrintable(kind)) << kind << QList{stereo, mono} << false;
+            QTest::addRow("%s: mono, then stereo on the right", qPrintable(kind))
+                << kind << QList{mono, rightOnly} << (kind == "mp3");
         }
-        QTest::newRow("aac: six channels, then stereo") << "aac" << QList{six, stereo};
-        QTest::newRow("aac: 44.1 kHz, then 22.05 kHz") << "aac" << QList{stereo, lowRate};
+        QTest::newRow("aac: six channels, then stereo") << "aac" << QList{six, stereo} << false;
+        QTest::newRow("aac: 44.1 kHz, then 22.05 kHz") << "aac" << QList{stereo, lowRate} << true;
     }
     void streamsThatChangeArePlayedWhole()
     {
         QFETCH(QString, kind);
         QFETCH(QList<QStringList>, parts);
+        QFETCH(bool, server);
         const QString tone = fixtures::sineWav(dir_.path(), "part.wav", 440, 1.5);
         // MP3 parts without a length header, whose first part's figure
         // would end the track early.
@@ -349,8 +378,7 @@ private slots:
             stream += part.readAll();
         }
         const QString path = fixtures::writeFile(dir_.path(), "changing." + kind, stream);
-        auto devices = pulseDevices();
-        const QVector<float> recorded = playAndRecord(*devices, path);
+        const QVector<float> recorded = hear(path, server);
         QCOMPARE(signal::dominantFrequency(recorded), 440);
         const int audible = signal::audibleMs(recorded, 0.05);
         QVERIFY2(qAbs(audible - 3000) <= 100, qPrintable(QString::number(audible)));
@@ -359,8 +387,10 @@ private slots:
     void midiAndRmiAreHeard_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::newRow("mid") << fixtures::writeFile(dir_.path(), "s.mid", midibytes::simpleSong(3));
-        QTest::newRow("rmi") << fixtures::writeFile(dir_.path(), "s.rmi", midibytes::rmi(midibytes::simpleSong(3)));
+        QTest::addColumn<bool>("server");
+        QTest::newRow("mid") << fixtures::writeFile(dir_.path(), "s.mid", midibytes::simpleSong(3)) << true;
+        QTest::newRow("rmi") << fixtures::writeFile(dir_.path(), "s.rmi", midibytes::rmi(midibytes::simpleSong(3)))
+                             << false;
         // Layouts that a synthesizer given the file as it is plays as
         // silence.
         using namespace midibytes;
@@ -369,23 +399,26 @@ private slots:
         QList<QByteArray> many{notes};
         for (int i = 0; i < 129; ++i)
             many << track(endOfTrack(0));
-        QTest::newRow("130 tracks") << fixtures::writeFile(dir_.path(), "many.mid", smf(1, 960, many));
+        QTest::newRow("130 tracks") << fixtures::writeFile(dir_.path(), "many.mid", smf(1, 960, many)) << false;
         QTest::newRow("a chunk before the first track")
-            << fixtures::writeFile(dir_.path(), "chunk.mid", smf(0, 960, {"XTRA" + QByteArray("\0\0\0\2ab", 6), notes}));
+            << fixtures::writeFile(dir_.path(), "chunk.mid", smf(0, 960, {"XTRA" + QByteArray("\0\0\0\2ab", 6), notes}))
+            << false;
         QByteArray wrongCount = smf(1, 960, {track(endOfTrack(0)), notes});
         wrongCount[11] = 1;  // the header counts one track of two
-        QTest::newRow("header track count differs") << fixtures::writeFile(dir_.path(), "count.mid", wrongCount);
+        QTest::newRow("header track count differs")
+            << fixtures::writeFile(dir_.path(), "count.mid", wrongCount) << false;
         // The second instrument's samples load when its program change comes.
         const QByteArray change = track(tempo(0, 500000) + QByteArray("\x00\xC0\x10", 3) + note(0, 60, 1440) +
                                         QByteArray("\x00\xC0\x1E", 3) + note(0, 64, 1440) + endOfTrack(0));
-        QTest::newRow("a new instrument part-way") << fixtures::writeFile(dir_.path(), "change.mid", smf(0, 960, {change}));
+        QTest::newRow("a new instrument part-way")
+            << fixtures::writeFile(dir_.path(), "change.mid", smf(0, 960, {change})) << true;
     }
     void midiAndRmiAreHeard()
     {
         QFETCH(QString, path);
-        auto devices = pulseDevices();
-        QCOMPARE(devices->open(path)->length(), 1500ms);
-        const QVector<float> recorded = playAndRecord(*devices, path);
+        QFETCH(bool, server);
+        QCOMPARE(pulseDevices()->open(path)->length(), 1500ms);
+        const QVector<float> recorded = hear(path, server);
         const int audible = signal::audibleMs(recorded, 0.005);
         QVERIFY2(audible >= 1300 && audible <= 1600, qPrintable(QString::number(audible)));
         // A layout played as silence leaves hundreds of milliseconds; the
