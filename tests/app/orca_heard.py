@@ -50,7 +50,8 @@ def step(what, keys, hear=(), quiet_for=0.0, not_hear=()):
     if callable(keys):
         keys()
     else:
-        subprocess.run(["xdotool", "key", *keys.split()], check=True)
+        # A pause between keys, as a listener's, so that each is read.
+        subprocess.run(["xdotool", "key", "--delay", "200", *keys.split()], check=True)
     deadline = time.monotonic() + 10
     while True:
         heard = " / ".join(said_since(since))
