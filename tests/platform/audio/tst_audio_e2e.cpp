@@ -648,7 +648,9 @@ private slots:
         back.start();
         QTRY_VERIFY_WITH_TIMEOUT(form.MediaPlayer1->Position() > waiting, 5000);
         qInfo("playing again %lld ms after the server answered", back.elapsed());
-        QTRY_VERIFY_WITH_TIMEOUT(form.MediaPlayer1->Position() > waiting + 2000, 5000);
+        // Three seconds on: a recorder that reaches a server just back on a
+        // loaded machine late still hears more than half of them.
+        QTRY_VERIFY_WITH_TIMEOUT(form.MediaPlayer1->Position() > waiting + 3000, 6000);
         QTest::qWait(200);
         const QVector<float> recorded = recorder.stop();
         fixture.tick();
