@@ -1,5 +1,6 @@
 #include "playlist/playlist_file.h"
 
+#include "platform/files/descriptors.h"
 #include "platform/text/display_path.h"
 #include "platform/text/file_names.h"
 #include "platform/text/legacy_text.h"
@@ -45,20 +46,6 @@ QString systemMessage(int error)
 [[noreturn]] void cannotOpen(const QString& path, const QString& cause)
 {
     throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(displayPath(path), cause));
-}
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/audio/covers.h"
 
+#include "platform/files/descriptors.h"
 #include "platform/text/file_names.h"
 
 #include <QCryptographicHash>
@@ -21,41 +22,16 @@ namespace {
 // The cache holds at most this many pictures.
 constexpr int kMaxCachedPictures = 64;
 
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // The whole of a regular file of at most kMaxPictureBytes; empty for
 // anything else. A pipe named like a picture never blocks.
 QByteArray readPicture(int folder, const QByteArray& name)
 {
-    const FileHandle file(::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const FileDescriptor file(::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat info {};
     if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
         info.st_size > kMaxPictureBytes)
         return {};
-    QByteArray bytes(static_cast<qsizetype>(info.st_size), Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(file.get(), bytes.data() + done, static_cast<size_t>(bytes.size() - done));
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    bytes.truncate(done);
-    return bytes;
+    return readAt(file.get(), 0, info.st_size);
 }
 
 // A name the cache gives: 64 hexadecimal digits and ".jpg" or ".png".
@@ -113,18 +89,6 @@ void keepSmall(int folder)
         ::unlinkat(folder, pictures[i].second.constData(), 0);
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool isPicture(const QByteArray& data)
@@ -134,7 +98,7 @@ bool isPicture(const QByteArray& data)
 
 QByteArray pictureBeside(const QString& path)
 {
-    const FileHandle folder(::open(diskName(QFileInfo(path).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor folder(::open(diskName(QFileInfo(path).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0)
         return {};
     for (const char* base : {"cover", "folder", "front"}) {
@@ -162,7 +126,7 @@ QString cachePicture(const QString& cache, const QByteArray& picture)
     const QByteArray name = QCryptographicHash::hash(picture, QCryptographicHash::Sha256).toHex() +
                             (picture.startsWith("\x89PNG") ? ".png" : ".jpg");
     const QString path = cache + u'/' + QString::fromLatin1(name);
-    const FileHandle folder(openCache(QFile::encodeName(cache)));
+    const FileDescriptor folder(openCache(QFile::encodeName(cache)));
     if (folder.get() < 0)
         return {};
     struct stat info {};

@@ -48,6 +48,16 @@ private:
     bool hold_;
 };
 
+// The factor the samples are scaled by: the gain, lowered so that the
+// peak, where known, does not pass full scale.
+float gainFactor(const ReplayGain& gain)
+{
+    double factor = std::pow(10.0, gain.gainDb / 20);
+    if (gain.peak > 0)
+        factor = std::min(factor, 1 / gain.peak);
+    return static_cast<float>(factor);
+}
+
 }  // namespace
 
 std::optional<ReplayGain> replayGainFrom(const QString& trackGain, const QString& trackPeak, const QString& r128Gain)
@@ -65,14 +75,6 @@ std::optional<ReplayGain> replayGainFrom(const QString& trackGain, const QString
     if (std::abs(gain.gainDb) > kMaxGainDb)
         return std::nullopt;
     return gain;
-}
-
-float gainFactor(const ReplayGain& gain)
-{
-    double factor = std::pow(10.0, gain.gainDb / 20);
-    if (gain.peak > 0)
-        factor = std::min(factor, 1 / gain.peak);
-    return static_cast<float>(factor);
 }
 
 std::unique_ptr<Decoder> withReplayGain(std::unique_ptr<Decoder> decoder, const ReplayGain& gain)

@@ -17,10 +17,6 @@ namespace audio {
 // a sane figure.
 std::optional<ReplayGain> replayGainFrom(const QString& trackGain, const QString& trackPeak, const QString& r128Gain);
 
-// The factor the samples are scaled by: the gain, lowered so that the
-// peak, where known, does not pass full scale.
-float gainFactor(const ReplayGain& gain);
-
 // The decoder's frames scaled by the gain; samples that a gain would push
 // past full scale (a peak missing or wrong) are held at it.
 std::unique_ptr<Decoder> withReplayGain(std::unique_ptr<Decoder> decoder, const ReplayGain& gain);

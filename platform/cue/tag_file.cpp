@@ -1,5 +1,6 @@
 #include "platform/cue/tag_file.h"
 
+#include "platform/files/descriptors.h"
 #include "platform/text/file_names.h"
 
 #include <algorithm>
@@ -28,21 +29,7 @@ TagFile::~TagFile()
 
 QByteArray TagFile::read(qint64 offset, qint64 n) const
 {
-    if (fd_ < 0 || offset < 0 || n <= 0)
-        return {};
-    n = std::min(n, size_ - offset);
-    if (n <= 0)
-        return {};
-    QByteArray bytes(static_cast<qsizetype>(n), Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::pread(fd_, bytes.data() + done, static_cast<size_t>(bytes.size() - done), offset + done);
-        if (got <= 0)
-            break;
-        done += got;
-    }
-    bytes.truncate(done);
-    return bytes;
+    return readAt(fd_, offset, std::min(n, size_ - offset));
 }
 
 }  // namespace cue
