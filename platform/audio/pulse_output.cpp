@@ -31,16 +31,12 @@ constexpr std::size_t kBlockFrames = 1024;
 // instrument) is never heard as a gap: PipeWire starts a stream as soon as
 // it is uncorked, whatever it holds.
 constexpr std::chrono::milliseconds kPrefill{200};
-// A sound server that goes away (restarted by an update, say) has this long
-// to answer again before the track fails; meanwhile a new connection is
-// tried every kRetryPause, each try given up after kTryLimit.
-constexpr std::chrono::seconds kServerGrace{10};
+// While a lost server is waited for (ServerLossTimings::grace), a new
+// connection is tried every kRetryPause, each try given up after kTryLimit.
 constexpr std::chrono::milliseconds kRetryPause{250};
 constexpr std::chrono::milliseconds kTryLimit{1000};
-// A playing stream that has not moved this long has lost its server,
-// whatever the connection says; checked every kStallCheck. More than the
-// start-up stall of an idle sink (about 2 s).
-constexpr std::chrono::seconds kStallLimit{4};
+// A playing stream that stands still is checked every kStallCheck
+// (ServerLossTimings::stallLimit).
 constexpr std::chrono::milliseconds kStallCheck{500};
 // More than the server ever holds unplayed (kTargetBuffer and what it asks
 // for beyond), kept to be played again through a new stream.
@@ -112,9 +108,10 @@ private:
 // the output goes.
 class PulseOutput : public Output {
 public:
-    PulseOutput(std::shared_ptr<Connections> connections, std::unique_ptr<Decoder> decoder, const QString& path,
-                const QString& name, PulseClient::Clock::time_point deadline)
+    PulseOutput(std::shared_ptr<Connections> connections, ServerLossTimings timings, std::unique_ptr<Decoder> decoder,
+                const QString& path, const QString& name, PulseClient::Clock::time_point deadline)
         : connections_(std::move(connections)),
+          timings_(timings),
           decoder_(std::move(decoder)),
           path_(path),
           name_(cutText(name, kMaxStreamName)),
@@ -344,8 +341,8 @@ private:
         }
     }
 
-    // True when the stream should be playing and has not moved for
-    // kStallLimit: a server that keeps the connection but no longer plays
+    // True when the stream should be playing and has not moved for the
+    // stall limit: a server that keeps the connection but no longer plays
     // (PipeWire's PulseAudio service without its core) counts as gone.
     // Called locked, every kStallCheck.
     bool stalled()
@@ -358,16 +355,16 @@ private:
             lastMoved_ = now;
             return false;
         }
-        return now - lastMoved_ > kStallLimit;
+        return now - lastMoved_ > timings_.stallLimit;
     }
 
-    // The server has gone: waits up to kServerGrace for one to answer (the
+    // The server has gone: waits up to the grace for one to answer (the
     // same or a new one), then goes on through a new stream from where the
     // track was heard. False when none answered in time (the output has
     // failed) or the output is going.
     bool playOnAfterLoss()
     {
-        const auto giveUp = PulseClient::Clock::now() + kServerGrace;
+        const auto giveUp = PulseClient::Clock::now() + timings_.grace;
         std::int64_t heard = 0;
         withLoop([&] {
             heard = heardNow();
@@ -526,6 +523,7 @@ private:
     }
 
     std::shared_ptr<Connections> connections_;
+    const ServerLossTimings timings_;
     std::unique_ptr<Decoder> decoder_;
     QString path_;
     QString name_;
@@ -571,6 +569,8 @@ private:
 
 class PulseSink : public AudioSink {
 public:
+    explicit PulseSink(ServerLossTimings timings) : timings_(timings) {}
+
     int outputRate(const QString& path) override
     {
         return connections_->live(path, PulseClient::deadlineFromNow())->rate();
@@ -578,19 +578,20 @@ public:
 
     std::unique_ptr<Output> open(std::unique_ptr<Decoder> decoder, const QString& path, const QString& name) override
     {
-        return std::make_unique<PulseOutput>(connections_, std::move(decoder), path, name,
+        return std::make_unique<PulseOutput>(connections_, timings_, std::move(decoder), path, name,
                                              PulseClient::deadlineFromNow());
     }
 
 private:
+    const ServerLossTimings timings_;
     std::shared_ptr<Connections> connections_ = std::make_shared<Connections>();
 };
 
 }  // namespace
 
-std::unique_ptr<AudioSink> createPulseSink()
+std::unique_ptr<AudioSink> createPulseSink(ServerLossTimings timings)
 {
-    return std::make_unique<PulseSink>();
+    return std::make_unique<PulseSink>(timings);
 }
 
 }  // namespace audio

@@ -41,10 +41,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::unique_ptr<audio::FileMediaDevices> pulseDevices()
+std::unique_ptr<audio::FileMediaDevices> pulseDevices(audio::ServerLossTimings timings = {})
 {
     static const QTemporaryDir covers;
-    return std::make_unique<audio::FileMediaDevices>(audio::createPulseSink(), audio::standardSoundFontPaths(),
+    return std::make_unique<audio::FileMediaDevices>(audio::createPulseSink(timings), audio::standardSoundFontPaths(),
                                                      audio::createFfmpegModuleOpener(), covers.path());
 }
 
@@ -590,15 +590,19 @@ private slots:
     }
 
     // The sound server goes away while a track plays: killed and started
-    // again 2 s later, as an update restarts it, or hung for 6 s with its
-    // connections open. The position waits where the track was heard, then
-    // the track goes on from there, with no box. A server that stays away
-    // gives one box after 10 s, and the player stops.
+    // again 2 s later, as an update restarts it, or hung with its
+    // connections open past the stall limit. The position waits where the
+    // track was heard, then the track goes on from there, with no box. A
+    // server that stays away gives one box after the grace, and the player
+    // stops. The grace and the stall limit are shortened from the shipped
+    // 10 s and 4 s to 5 s and 3 s: the restart still falls well inside the
+    // grace, and a new stream's start on an idle sink (about 2 s) inside
+    // the stall limit.
     void serverRestartedDuringPlayback_data()
     {
         QTest::addColumn<QString>("outage");
         QTest::newRow("killed, back after 2 s") << "restart";
-        QTest::newRow("hung for 6 s") << "hang";
+        QTest::newRow("hung past the stall limit") << "hang";
         QTest::newRow("killed for good") << "gone";
     }
     void serverRestartedDuringPlayback()
@@ -609,7 +613,8 @@ private slots:
         PrivateSoundServer server(serverDir.path());
         server.start();
         const ScopedEnv env("PULSE_SERVER", server.address());
-        FormFixture fixture(pulseDevices());
+        const audio::ServerLossTimings timings{5000ms, 3000ms};
+        FormFixture fixture(pulseDevices(timings));
         TForm1& form = fixture.form();
         fixture.addEntries({path});
         form.ListBox1->SetItemIndex(0);
@@ -622,11 +627,11 @@ private slots:
         QElapsedTimer away;
         away.start();
         if (outage == "gone") {
-            while (PlayState == Playing && away.elapsed() < 15000) {
+            while (PlayState == Playing && away.elapsed() < timings.grace.count() + 5000) {
                 QTest::qWait(100);
                 fixture.tick();
             }
-            QVERIFY2(away.elapsed() > 9000, qPrintable(QString::number(away.elapsed())));
+            QVERIFY2(away.elapsed() > timings.grace.count() - 1000, qPrintable(QString::number(away.elapsed())));
             QCOMPARE(PlayState, Stopped);
             QVERIFY(!form.MediaPlayer1->DeviceOpen());
             QCOMPARE(fixture.boxes().errors().size(), 1);
@@ -635,7 +640,7 @@ private slots:
         }
         // A hung server's last timing lets the position run on over what
         // was queued (at most half a second); then it stands.
-        QTest::qWait(outage == "hang" ? 5000 : 1000);
+        QTest::qWait(outage == "hang" ? timings.stallLimit.count() + 1000 : 1000);
         const int waiting = form.MediaPlayer1->Position();
         QVERIFY2(waiting >= heard && waiting <= heard + 600, qPrintable(QString::number(waiting)));
         QTest::qWait(700);
