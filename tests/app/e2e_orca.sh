@@ -67,7 +67,10 @@ xdotool windowfocus --sync "$main" key ctrl+q
 for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
 kill -0 $pid 2>/dev/null && fail "the exit key did not end the player"
 # Qt's bridge says so when the screen reader is slow to pass a key on (it
-# then takes the key itself); anything else on stderr is the player's.
-grep -v "QSpiApplication::keyEventError" "$work/stderr" >"$work/own-stderr" || true
+# then takes the key itself), and again when the late answer comes;
+# anything else on stderr is the player's.
+grep -v -e "QSpiApplication::keyEventError" \
+    -e "QSpiApplication::notifyKeyboardListenerCallback with no queued key called" \
+    "$work/stderr" >"$work/own-stderr" || true
 [ ! -s "$work/own-stderr" ] || fail "the player wrote to stderr: $(cat "$work/own-stderr")"
 echo "ok: heard through Orca"
