@@ -3,27 +3,16 @@
 two sounds (10 ms blocks below -40 dBFS) in ms, and each sound's level in
 dBFS (RMS), in order.
 Usage: gaps.py SINK SECONDS"""
-import array
 import math
-import subprocess
+import os
 import sys
 
-RATE = 44100
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "app"))
+from monitor_recording import RATE, record  # noqa: E402
+
 BLOCK = RATE // 100
 sink, seconds = sys.argv[1], float(sys.argv[2])
-recorder = subprocess.Popen(
-    ["parec", f"--device={sink}.monitor", "--raw", "--format=float32le", "--channels=1", f"--rate={RATE}",
-     "--latency-msec=20"], stdout=subprocess.PIPE)
-wanted = int(RATE * seconds) * 4
-data = b""
-while len(data) < wanted:
-    chunk = recorder.stdout.read(wanted - len(data))
-    if not chunk:
-        break
-    data += chunk
-recorder.kill()
-recorder.wait()
-samples = array.array("f", data[: len(data) // 4 * 4])
+samples = record(sink, seconds, "float32le", 1)
 blocks = [math.sqrt(sum(s * s for s in samples[i:i + BLOCK]) / BLOCK) for i in range(0, len(samples) - BLOCK, BLOCK)]
 loud = [b > 0.01 for b in blocks]
 runs = []  # (loud, length in blocks, rms)

@@ -4,26 +4,12 @@ next SECONDS, read from its monitor; with "pitch", the frequency in Hz of
 the tone it plays instead, from the left channel's rises through zero (0 for
 silence).
 Usage: monitor_level.py SINK SECONDS [pitch]"""
-import array
-import subprocess
 import sys
 
-RATE = 44100
+from monitor_recording import RATE, record
+
 sink, seconds = sys.argv[1], float(sys.argv[2])
-recorder = subprocess.Popen(
-    ["parec", f"--device={sink}.monitor", "--raw", "--format=s16le", "--channels=2", f"--rate={RATE}",
-     "--latency-msec=20"],
-    stdout=subprocess.PIPE)
-wanted = int(RATE * seconds) * 4
-data = b""
-while len(data) < wanted:
-    chunk = recorder.stdout.read(wanted - len(data))
-    if not chunk:
-        break
-    data += chunk
-recorder.kill()
-recorder.wait()
-samples = array.array("h", data[: len(data) // 4 * 4])
+samples = record(sink, seconds, "s16le", 2)
 peak = max((abs(s) for s in samples), default=0)
 if sys.argv[3:] != ["pitch"]:
     print(f"{peak / 32768:.4f}")
