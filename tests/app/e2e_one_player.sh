@@ -50,6 +50,5 @@ kill -0 "$first" || fail "the first player is gone"
 echo "ok: a second start hands its file to the running player and ends with 0"
 
 /usr/bin/python3 "$here/close_window.py" "$(window_id Ezgilik 322x586)"
-status=0
-wait "$first" || status=$?
+await_end "$first"
 [ "$status" -eq 0 ] || fail "the first player ended with $status"

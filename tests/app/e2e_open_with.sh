@@ -27,7 +27,6 @@ wait_for "the main window" main_shown
 wait_for "the file to play" playing
 message_shown && fail "the start-up message was shown"
 /usr/bin/python3 "$here/close_window.py" "$(window_id Ezgilik 322x586)"
-status=0
-wait "$pid" || status=$?
+await_end "$pid"
 [ "$status" -eq 0 ] || fail "exit code $status"
 echo "ok: started with a file, it plays at once, without the start-up message"

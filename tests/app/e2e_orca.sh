@@ -36,7 +36,20 @@ stop_speech() {
         sleep 0.05
     done
 }
-trap 'kill $pid $orca $bus 2>/dev/null || true; wait $orca 2>/dev/null || true; stop_speech; rm -rf "$work" || true' EXIT
+# Orca's own shutdown on SIGTERM may wait on the accessibility bus for long
+# (it gives itself 10 s, then looks for what hangs): it has 5 s, then is
+# killed.
+stop_orca() {
+    [ -n "$orca" ] || return 0
+    kill "$orca" 2>/dev/null || true
+    for _ in $(seq 1 100); do
+        kill -0 "$orca" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -9 "$orca" 2>/dev/null || true
+    wait "$orca" 2>/dev/null || true
+}
+trap 'kill $pid 2>/dev/null || true; stop_orca; kill $bus 2>/dev/null || true; stop_speech; rm -rf "$work" || true' EXIT
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 HOME="$work/home"
 mkdir -p "$HOME" "$work/orca"
 # Speech on, as a listener has it: only then do Orca's own messages (a

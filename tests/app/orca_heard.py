@@ -95,17 +95,20 @@ step("Up, Right, Left", "Up Right Left", quiet_for=0.5, not_hear=[r"OBJ"])
 step("Down again", "Down", hear=[r"Ezgilik, bilgisayarınızdaki"])
 step("Tab to the first link, Enter", "Tab Return", hear=[r"Başlarken"])
 step("Escape", "Escape")
-time.sleep(0.5)
-if subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Yardım$"], capture_output=True).stdout:
-    fail("Escape did not close the help window")
+deadline = time.monotonic() + 10
+while subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Yardım$"], capture_output=True).stdout:
+    if time.monotonic() > deadline:
+        fail("Escape did not close the help window")
+    time.sleep(0.1)
 step("back in the main window", focus_window, hear=[r"Ezgilik frame"])
 # Insert is Orca's: Insert+T tells the time, and no add dialog comes.
 step("Insert+T", "Insert+t", hear=[r"\d{1,2}:\d\d"], quiet_for=1, not_hear=[r"dialog", r"Aç"])
+# Each dialog is closed once Orca has told it and the field in focus, as a
+# listener would: a dialog closed before Orca has caught up with it may go
+# untold.
 for n in range(1, 6):
-    step(f"add dialog {n}, then Escape", lambda: (subprocess.run(["xdotool", "key", "ctrl+e"], check=True),
-                                                   time.sleep(1.5),
-                                                   subprocess.run(["xdotool", "key", "Escape"], check=True)),
-         hear=[r"dialog", r"parca\d\.wav"], not_hear=[r"Could not find"])
+    step(f"add dialog {n}", "ctrl+e", hear=[r"dialog", r"File name"], quiet_for=0.5)
+    step(f"Escape from add dialog {n}", "Escape", hear=[r"parca\d\.wav"], not_hear=[r"Could not find"])
 step("Ctrl+L folds the list", "ctrl+l", hear=[r"Çalma konumu"])
 step("Ctrl+L unfolds it", "ctrl+l", hear=[r"Müzik Listesi"])
 # Delete: the entry that takes the removed one's place is said.

@@ -45,3 +45,21 @@ boxes() {
     xwininfo -root -children 2>/dev/null | grep '("ezgilik" "ezgilik")' | grep -oE '[0-9]+x[0-9]+\+' |
         grep -vc '^322x586+$' || true
 }
+
+# await_end PID: waits up to 10 s for the player PID to end, and sets
+# `status` to its exit status; when it has not ended, prints where its
+# threads are, kills it and fails.
+await_end() {
+    local pid="$1"
+    for _ in $(seq 1 200); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        gdb -p "$pid" -batch -ex "thread apply all bt" >&2 2>&1 || true
+        kill -9 "$pid" 2>/dev/null || true
+        fail "the player did not end within 10 s"
+    fi
+    status=0
+    wait "$pid" || status=$?
+}
