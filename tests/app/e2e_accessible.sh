@@ -109,8 +109,7 @@ folded() { [ -n "$(window_id Ezgilik 322x157)" ]; }
 xdotool key ctrl+l
 wait_for "the fold key to fold the window" folded
 xdotool key ctrl+q
-for _ in $(seq 1 40); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
-kill -0 $pid 2>/dev/null && fail "the exit key did not end the player"
+ends_within 2 "$pid" || fail "the exit key did not end the player"
 status=0
 wait $pid || status=$?
 [ "$status" -eq 0 ] || fail "exit code $status after the exit key"

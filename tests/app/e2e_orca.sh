@@ -42,11 +42,7 @@ stop_speech() {
 stop_orca() {
     [ -n "$orca" ] || return 0
     kill "$orca" 2>/dev/null || true
-    for _ in $(seq 1 100); do
-        kill -0 "$orca" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill -9 "$orca" 2>/dev/null || true
+    ends_within 5 "$orca" || kill -9 "$orca" 2>/dev/null || true
     wait "$orca" 2>/dev/null || true
 }
 trap 'kill $pid 2>/dev/null || true; stop_orca; kill $bus 2>/dev/null || true; stop_speech; rm -rf "$work" || true' EXIT
@@ -77,8 +73,7 @@ xdotool key Return  # the About box's OK
 about_shown() { [ -n "$(window_id Hakkımızda "")" ]; }
 for _ in $(seq 1 100); do about_shown || break; sleep 0.05; done
 xdotool windowfocus --sync "$main" key ctrl+q
-for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
-kill -0 $pid 2>/dev/null && fail "the exit key did not end the player"
+ends_within 5 "$pid" || fail "the exit key did not end the player"
 # Qt's bridge says so when the screen reader is slow to pass a key on (it
 # then takes the key itself), and again when the late answer comes;
 # anything else on stderr is the player's.

@@ -66,11 +66,7 @@ run_once() {  # run_once exit|close [MAX_MS before the start-up message]
         /usr/bin/python3 "$here/close_window.py" "$(main_window_id)"
     fi
     local status=0
-    for _ in $(seq 1 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    if kill -0 "$pid" 2>/dev/null; then
+    if ! ends_within 5 "$pid"; then
         echo "FAIL: the program did not end after $1" >&2
         kill "$pid"; return 1
     fi

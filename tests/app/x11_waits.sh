@@ -46,16 +46,22 @@ boxes() {
         grep -vc '^322x586+$' || true
 }
 
+# ends_within SECONDS PID: waits up to SECONDS (whole) for the process PID
+# to end; fails when it has not.
+ends_within() {
+    for _ in $(seq 1 $(($1 * 20))); do
+        kill -0 "$2" 2>/dev/null || return 0
+        sleep 0.05
+    done
+    ! kill -0 "$2" 2>/dev/null
+}
+
 # await_end PID: waits up to 10 s for the player PID to end, and sets
 # `status` to its exit status; when it has not ended, prints where its
 # threads are, kills it and fails.
 await_end() {
     local pid="$1"
-    for _ in $(seq 1 200); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    if kill -0 "$pid" 2>/dev/null; then
+    if ! ends_within 10 "$pid"; then
         gdb -p "$pid" -batch -ex "thread apply all bt" >&2 2>&1 || true
         kill -9 "$pid" 2>/dev/null || true
         fail "the player did not end within 10 s"
