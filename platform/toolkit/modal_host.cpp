@@ -6,21 +6,47 @@
 #include "platform/toolkit/translations.h"
 
 #include <QFileDialog>
+#include <QPointer>
 #include <QStringList>
 
 #include <algorithm>
 
+namespace {
+
+// A box or dialog on the heap, owned here unless its parent takes it first:
+// a quit that comes from inside its loop (the media applet's Quit, a
+// session ending) deletes the main window and its children, this one
+// among them, while exec() has not yet returned.
+template <typename Box>
+class HeapModal {
+public:
+    explicit HeapModal(Box* box) : box_(box) {}
+    ~HeapModal() { delete box_.data(); }
+    HeapModal(const HeapModal&) = delete;
+    HeapModal& operator=(const HeapModal&) = delete;
+
+    Box* operator->() const { return box_.data(); }
+    Box& operator*() const { return *box_; }
+
+private:
+    QPointer<Box> box_;
+};
+
+}  // namespace
+
 void QtModalHost::showMessageBox(const MessageBoxRequest& request)
 {
     const ModalReturn back;
-    TMessageBox box(request.caption, request.text, request.icon == MessageBoxRequest::Icon::Stop, back.parent());
-    box.exec();
+    const HeapModal box(
+        new TMessageBox(request.caption, request.text, request.icon == MessageBoxRequest::Icon::Stop, back.parent()));
+    box->exec();
 }
 
 std::optional<FileDialogAnswer> QtModalHost::runFileDialog(const FileDialogRequest& request)
 {
     const ModalReturn back;
-    QFileDialog dialog(back.parent());
+    const HeapModal<QFileDialog> owned(new QFileDialog(back.parent()));
+    QFileDialog& dialog = *owned;
     dialog.setWindowModality(Qt::ApplicationModal);
     // A typed name need not exist, and saving never asks before replacing.
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -35,6 +61,7 @@ std::optional<FileDialogAnswer> QtModalHost::runFileDialog(const FileDialogReque
     if (!request.initialFileName.isEmpty())
         dialog.selectFile(request.initialFileName);
     fitFileDialogColumns(dialog);
+    // A dialog deleted inside its loop returns Rejected.
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
