@@ -5,6 +5,7 @@
 #include "platform/audio/decoder_opener.h"
 #include "platform/audio/device_messages.h"
 #include "platform/audio/file_tags.h"
+#include "platform/audio/full_scale.h"
 #include "platform/audio/midi_decoder.h"
 #include "platform/audio/midi_file.h"
 #include "platform/audio/mpg123_decoder.h"
@@ -145,6 +146,7 @@ std::unique_ptr<MediaDevice> FileMediaDevices::play(std::unique_ptr<Decoder> dec
     // Levelled as its tags ask; the system volume is left alone.
     if (tags.replayGain)
         decoder = withReplayGain(std::move(decoder), *tags.replayGain);
+    decoder = withinFullScale(std::move(decoder));
     std::unique_ptr<Output> output = sink_->open(std::move(decoder), path, trackTitle(tags.title, path));
     return std::make_unique<DecodedDevice>(std::move(output), rate, std::move(tags));
 }

@@ -72,9 +72,6 @@ protected:
             float* at = out + done * 2;
             if (fluid_synth_write_float(synthesizer_.synth.get(), piece, at, 0, 2, at, 1, 2) != FLUID_OK)
                 return done;
-            // A rare peak beyond full scale is held at it.
-            for (float* sample = at; sample != at + 2 * piece; ++sample)
-                *sample = std::clamp(*sample, -1.0f, 1.0f);
             done += static_cast<std::size_t>(piece);
         }
         return done;

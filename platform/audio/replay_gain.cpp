@@ -6,8 +6,9 @@
 namespace audio {
 namespace {
 
-// Beyond these a tag is damaged, not a level.
-constexpr double kMaxGainDb = 64;
+// What scanners write; a figure beyond is a damaged tag, taken as absent.
+constexpr double kMaxGainDb = 24;
+constexpr double kMaxPeak = 10;
 
 std::optional<double> number(QString text)
 {
@@ -23,10 +24,7 @@ std::optional<double> number(QString text)
 
 class GainDecoder : public Decoder {
 public:
-    GainDecoder(std::unique_ptr<Decoder> decoder, float factor, bool hold)
-        : decoder_(std::move(decoder)), factor_(factor), hold_(hold)
-    {
-    }
+    GainDecoder(std::unique_ptr<Decoder> decoder, float factor) : decoder_(std::move(decoder)), factor_(factor) {}
     AudioFormat format() const override { return decoder_->format(); }
     std::int64_t totalFrames() const override { return decoder_->totalFrames(); }
     TrackTags tags() const override { return decoder_->tags(); }
@@ -34,18 +32,14 @@ public:
     {
         const std::size_t got = decoder_->read(out, frames);
         float* const end = out + got * static_cast<std::size_t>(std::max(format().channels, 1));
-        for (float* sample = out; sample != end; ++sample) {
+        for (float* sample = out; sample != end; ++sample)
             *sample *= factor_;
-            if (hold_)
-                *sample = std::clamp(*sample, -1.0f, 1.0f);
-        }
         return got;
     }
 
 private:
     std::unique_ptr<Decoder> decoder_;
     float factor_;
-    bool hold_;
 };
 
 // The factor the samples are scaled by: the gain, lowered so that the
@@ -63,25 +57,23 @@ float gainFactor(const ReplayGain& gain)
 std::optional<ReplayGain> replayGainFrom(const QString& trackGain, const QString& trackPeak, const QString& r128Gain)
 {
     ReplayGain gain;
-    if (const auto db = number(trackGain)) {
+    if (const auto db = number(trackGain); db && std::abs(*db) <= kMaxGainDb) {
         gain.gainDb = *db;
-        if (const auto peak = number(trackPeak); peak && *peak > 0)
+        if (const auto peak = number(trackPeak); peak && *peak > 0 && *peak <= kMaxPeak)
             gain.peak = *peak;
-    } else if (const auto r128 = number(r128Gain)) {
+    } else if (const auto r128 = number(r128Gain); r128 && std::abs(*r128 / 256 + 5) <= kMaxGainDb) {
         gain.gainDb = *r128 / 256 + 5;
     } else {
         return std::nullopt;
     }
-    if (std::abs(gain.gainDb) > kMaxGainDb)
-        return std::nullopt;
     return gain;
 }
 
 std::unique_ptr<Decoder> withReplayGain(std::unique_ptr<Decoder> decoder, const ReplayGain& gain)
 {
-    const float factor = gainFactor(gain);
-    // A peak may be wrong: what is raised is always held at full scale.
-    return std::make_unique<GainDecoder>(std::move(decoder), factor, factor > 1);
+    // A peak may be wrong: what a raise pushes past full scale is held at
+    // it by the stage after (full_scale.h).
+    return std::make_unique<GainDecoder>(std::move(decoder), gainFactor(gain));
 }
 
 }  // namespace audio

@@ -34,7 +34,9 @@
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 using namespace std::chrono_literals;
@@ -128,6 +130,81 @@ QByteArray silentWav(int channels, int frames)
     return bytes;
 }
 
+// A stereo 32-bit float WAV of one second: a 440 Hz tone at 0.5 with
+// what a damaged file holds spliced in: NaN, both infinities, stretches
+// at ±4.0 and at 1e30.
+QByteArray hostileFloatWav()
+{
+    constexpr int kFrames = 44100;
+    QVector<float> samples(2 * kFrames);
+    for (int i = 0; i < kFrames; ++i) {
+        float value = static_cast<float>(0.5 * std::sin(2 * M_PI * 440 * i / 44100.0));
+        if (i % 97 == 0)
+            value = std::numeric_limits<float>::quiet_NaN();
+        else if (i % 101 == 0)
+            value = i % 2 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+        else if (i >= 10000 && i < 14410)
+            value = i % 2 ? 4.0f : -4.0f;
+        else if (i >= 30000 && i < 34410)
+            value = value < 0 ? -1e30f : 1e30f;
+        samples[2 * i] = samples[2 * i + 1] = value;
+    }
+    const auto dataBytes = static_cast<quint32>(samples.size() * 4);
+    QByteArray bytes("RIFF....WAVEfmt ", 16);
+    auto le32 = [&](quint32 v) { bytes.append(reinterpret_cast<const char*>(&(v = qToLittleEndian(v))), 4); };
+    auto le16 = [&](quint16 v) { bytes.append(reinterpret_cast<const char*>(&(v = qToLittleEndian(v))), 2); };
+    le32(16);
+    le16(3);  // IEEE float
+    le16(2);
+    le32(44100);
+    le32(44100u * 8);
+    le16(8);
+    le16(32);
+    bytes.append("data", 4);
+    le32(dataBytes);
+    bytes.append(reinterpret_cast<const char*>(samples.constData()), static_cast<qsizetype>(dataBytes));
+    const quint32 riffSize = qToLittleEndian(static_cast<quint32>(bytes.size() - 8));
+    std::memcpy(bytes.data() + 4, &riffSize, 4);
+    return bytes;
+}
+
+// An Ogg page's checksum (the page with its checksum field zeroed).
+quint32 oggCrc(const QByteArray& page)
+{
+    quint32 crc = 0;
+    for (const char byte : page) {
+        crc ^= static_cast<quint32>(static_cast<unsigned char>(byte)) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// The Opus file with the output gain of its header set to `q78` (1/256 dB),
+// its first page's checksum made anew.
+QString withOpusHeaderGain(const QString& path, qint16 q78)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return {};
+    QByteArray bytes = file.readAll();
+    const qsizetype head = bytes.indexOf("OpusHead");
+    const auto segments = static_cast<unsigned char>(bytes[26]);
+    qsizetype pageEnd = 27 + segments;
+    for (int i = 0; i < segments; ++i)
+        pageEnd += static_cast<unsigned char>(bytes[27 + i]);
+    if (head < 0 || head + 18 > pageEnd)
+        return {};
+    const quint16 gain = qToLittleEndian(static_cast<quint16>(q78));
+    std::memcpy(bytes.data() + head + 16, &gain, 2);
+    std::memset(bytes.data() + 22, 0, 4);
+    const quint32 crc = qToLittleEndian(oggCrc(bytes.first(pageEnd)));
+    std::memcpy(bytes.data() + 22, &crc, 4);
+    file.seek(0);
+    file.write(bytes);
+    return path;
+}
+
 void expectOpenFails(audio::MediaDeviceFactory& devices, const QString& path, const QString& cause)
 {
     try {
@@ -208,6 +285,13 @@ private slots:
             QVERIFY(file.save());
         }
         QTest::newRow("MP4 freeform (M4A), -6 dB") << m4a << 0.177 << false;
+        // Figures no scanner writes are damaged tags, taken as absent.
+        QTest::newRow("a gain of +40 dB, left out")
+            << encoded("damaged-gain.flac", {"-metadata", "REPLAYGAIN_TRACK_GAIN=+40.00 dB"}) << 0.354 << false;
+        QTest::newRow("-6 dB with a peak of 1e30, the peak left out")
+            << encoded("damaged-peak.flac", {"-metadata", "REPLAYGAIN_TRACK_GAIN=-6.02 dB", "-metadata",
+                                             "REPLAYGAIN_TRACK_PEAK=1e30"})
+            << 0.177 << false;
         QTest::newRow("R128 (Opus), -11 dB to -23 LUFS")
             << encoded("r128.opus", {"-c:a", "libopus", "-b:a", "160k", "-metadata", "R128_TRACK_GAIN=-2821"})
             << 0.177 << false;
@@ -225,6 +309,54 @@ private slots:
         // Within a decibel (an MP3 decodes some 0.4 dB quieter).
         QVERIFY2(level > rms * 0.891 && level < rms * 1.122, qPrintable(QString::number(level)));
         QCOMPARE(pactl({"get-sink-volume", "out"}), volume);
+    }
+
+    // Whatever a file holds, what reaches the sound server is finite and
+    // within full scale: a damaged float WAV, an Opus header gain of
+    // +128 dB, a raise of 24 dB with no peak to hold it, a dense MIDI
+    // chord. The tone is still heard.
+    void samplesReachTheServerFiniteAndWithinFullScale_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("server");
+        const QString hostile = fixtures::writeFile(dir_.path(), "hostile.wav", hostileFloatWav());
+        QTest::newRow("float WAV with NaN, infinities, 4.0 and 1e30") << hostile << false;
+        // The server's own conversion to its sink's format would hide an
+        // overshoot here; the row shows the file plays through it.
+        QTest::newRow("the same through the server") << hostile << true;
+        const QString wav = fixtures::sineWav(dir_.path(), "plain.wav", 440, 1.0);
+        const QString opus = fixtures::ffmpegFrom(wav, dir_.path() + "/loud.opus", {"-c:a", "libopus"});
+        QTest::newRow("Opus header gain +128 dB") << withOpusHeaderGain(opus, 32767) << false;
+        QTest::newRow("ReplayGain +24 dB, no peak")
+            << fixtures::ffmpegFrom(wav, dir_.path() + "/raised.flac", {"-metadata", "REPLAYGAIN_TRACK_GAIN=+24.00 dB"})
+            << false;
+        using namespace midibytes;
+        QByteArray chord = tempo(0, 500000);
+        for (int channel = 0; channel < 8; ++channel) {
+            const char program[] = {0, static_cast<char>(0xC0 | channel), 0x10};
+            chord += QByteArray(program, 3);
+            for (int key = 48; key < 72; key += 3) {
+                const char on[] = {0, static_cast<char>(0x90 | channel), static_cast<char>(key), 127};
+                chord += QByteArray(on, 4);
+            }
+        }
+        chord += endOfTrack(1920);
+        QTest::newRow("MIDI: 64 notes at full velocity")
+            << fixtures::writeFile(dir_.path(), "chord.mid", smf(0, 960, {track(chord)})) << false;
+    }
+    void samplesReachTheServerFiniteAndWithinFullScale()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, server);
+        QVERIFY(!path.isEmpty());
+        const QVector<float> recorded = hear(path, server);
+        float peak = 0;
+        for (const float sample : recorded) {
+            QVERIFY2(std::isfinite(sample), "a sample that is not finite");
+            peak = std::max(peak, std::abs(sample));
+        }
+        QVERIFY2(peak <= 1.0f, qPrintable(QString::number(peak)));
+        QVERIFY2(signal::audibleMs(recorded, 0.03) >= 800, qPrintable(QString::number(signal::audibleMs(recorded, 0.03))));
     }
 
     // An album kept in one FLAC of three tones (440 Hz for 1 s, 660 Hz for
