@@ -226,13 +226,16 @@ public slots:
     // A local file is added and played as a file handed to the player is.
     void OpenUri(const QString& Uri, const QDBusMessage& message)
     {
-        const std::optional<QString> path = localFileFromUri(Uri.toUtf8());
-        if (!path) {
+        const auto refuse = [&message](QDBusError::ErrorType type, const QString& why) {
             message.setDelayedReply(true);
-            QDBusConnection::sessionBus().send(message.createErrorReply(
-                QDBusError::NotSupported, QStringLiteral("Only file: addresses can be opened.")));
-            return;
-        }
+            QDBusConnection::sessionBus().send(message.createErrorReply(type, why));
+        };
+        // "%00" would cut the name short: "b.wav%00.mp3" is not b.wav.
+        if (QByteArray::fromPercentEncoding(Uri.toUtf8()).contains('\0'))
+            return refuse(QDBusError::InvalidArgs, QStringLiteral("A file name cannot hold a NUL character (%00)."));
+        const std::optional<QString> path = localFileFromUri(Uri.toUtf8());
+        if (!path)
+            return refuse(QDBusError::NotSupported, QStringLiteral("Only file: addresses can be opened."));
         QTimer::singleShot(0, this, [this, path = *path] {
             control_.openFiles({path});
             announceChanges();

@@ -21,6 +21,13 @@ QString notARegularFile(const QString& path)
     return QStringLiteral("\"%1\" bir dosya değil (klasör, boru ya da aygıt)").arg(displayPath(path));
 }
 
+QString nulInName(const QString& path)
+{
+    QString shown = displayPath(path);
+    shown.replace(QChar(0), QLatin1String("\\0"));
+    return QStringLiteral("\"%1\" açılamaz: adında boş (NUL) karakter var").arg(shown);
+}
+
 QString unreadable(const QString& path, const QString& cause)
 {
     return QStringLiteral("\"%1\" okunamadı: %2").arg(displayPath(path), cause);

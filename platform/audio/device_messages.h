@@ -11,6 +11,9 @@ namespace audio::messages {
 QString notFound(const QString& path);
 QString noPermission(const QString& path);
 QString notARegularFile(const QString& path);
+// A name holding a NUL character, which no file's name can: it is shown
+// with the NUL as "\0".
+QString nulInName(const QString& path);
 QString unreadable(const QString& path, const QString& cause);
 // The message for a file the system refused to give (errno `error`): not
 // found, no permission, or unreadable with the cause in Turkish.

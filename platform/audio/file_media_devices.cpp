@@ -98,6 +98,9 @@ FileMediaDevices::~FileMediaDevices() = default;
 
 std::unique_ptr<MediaDevice> FileMediaDevices::open(const QString& path)
 {
+    // The system would open the name up to the NUL: another file.
+    if (path.contains(QChar(0)))
+        throw DeviceError(messages::nulInName(path));
     if (const std::optional<cue::AlbumTrack> track = cue::findAlbumTrack(path))
         return openAlbumTrack(path, *track);
     bool midi = false;

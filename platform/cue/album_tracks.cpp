@@ -63,7 +63,7 @@ Album albumIn(const QString& path)
 std::optional<AlbumTrack> findAlbumTrack(const QString& entry)
 {
     const qsizetype hash = entry.lastIndexOf(u'#');
-    if (hash <= 0 || hash == entry.size() - 1 || exists(entry))
+    if (hash <= 0 || hash == entry.size() - 1 || entry.contains(QChar(0)) || exists(entry))
         return std::nullopt;
     bool ok = false;
     const int number = QStringView(entry).sliced(hash + 1).toInt(&ok);

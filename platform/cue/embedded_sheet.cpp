@@ -92,7 +92,7 @@ QByteArray fromOgg(const TagFile& file)
                     return fromVorbisComment(packet.sliced(7));
                 if (packet.startsWith("OpusTags"))
                     return fromVorbisComment(packet.sliced(8));
-                if (!packet.isEmpty() && (packet[0] & 0x7F) == 4)  // FLAC in Ogg
+                if (packet.size() >= 4 && (packet[0] & 0x7F) == 4)  // FLAC in Ogg
                     return fromVorbisComment(packet.sliced(4));
                 return {};
             }

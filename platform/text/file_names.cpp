@@ -50,7 +50,11 @@ std::optional<QString> localFileFromUri(QByteArrayView uri)
     }
     if (!rest.startsWith('/'))
         return std::nullopt;
-    return fileNameText(QByteArray::fromPercentEncoding(rest.toByteArray()));
+    // "%00" would end the name the system is given: another file's.
+    const QByteArray name = QByteArray::fromPercentEncoding(rest.toByteArray());
+    if (name.contains('\0'))
+        return std::nullopt;
+    return fileNameText(name);
 }
 
 QString fromQtFileName(const QString& path)

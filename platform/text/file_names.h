@@ -17,7 +17,7 @@ QString fileNameText(QByteArrayView bytes);
 
 // The path of a "file:" address, its percent escapes decoded to the file
 // name's bytes and read as fileNameText() reads them; nothing for another
-// kind of address or a remote host's file.
+// kind of address, a remote host's file, or a name holding a NUL ("%00").
 std::optional<QString> localFileFromUri(QByteArrayView uri);
 
 // A path as Qt's own file system views (a file dialog) give it, whose

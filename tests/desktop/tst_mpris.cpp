@@ -270,8 +270,8 @@ private slots:
         QCOMPARE(read.arguments().value(0).value<QDBusVariant>().variant().toDouble(), 1.0);
     }
 
-    // Local files open as files handed to the player; other addresses are
-    // refused.
+    // Local files open as files handed to the player; other addresses, and
+    // a name cut short by "%00", are refused.
     void openUri()
     {
         QCOMPARE(call(kPlayer, "OpenUri", {"file:///m%C3%BCzik/a%20b.mp3"}).type(), QDBusMessage::ReplyMessage);
@@ -279,6 +279,9 @@ private slots:
         const QDBusMessage refused = call(kPlayer, "OpenUri", {"https://example.org/a.mp3"});
         QCOMPARE(refused.type(), QDBusMessage::ErrorMessage);
         QCOMPARE(refused.errorName(), "org.freedesktop.DBus.Error.NotSupported");
+        const QDBusMessage nul = call(kPlayer, "OpenUri", {"file:///m/b.wav%00.mp3"});
+        QCOMPARE(nul.errorName(), "org.freedesktop.DBus.Error.InvalidArgs");
+        QVERIFY(nul.errorMessage().contains("NUL"));
         QTest::qWait(50);
         QCOMPARE(player_.log.size(), 1);
     }

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <cmath>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -287,6 +288,13 @@ private slots:
         ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
         QTest::newRow("fifo") << fifo << "bir dosya değil";
         QTest::newRow("missing file") << d + "/gone.wav" << "bulunamadı";
+        // The system would take the name up to the NUL: another file, or
+        // another album's track.
+        QTest::newRow("a NUL in the name") << wav_ + QChar(0) + ".mp3" << "NUL";
+        fixtures::writeFile(d, "album.cue",
+                            "FILE \"" + QFileInfo(wav_).fileName().toUtf8() +
+                                "\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 01 00:00:10\n");
+        QTest::newRow("a NUL after an album track's number") << d + "/album.cue#2" + QChar(0) + "9" << "NUL";
     }
     void badInput()
     {
@@ -313,7 +321,7 @@ private slots:
             QCOMPARE(fixture.boxes().errors().size(), 1);
             const QString shown = fixture.boxes().errors().first();
             QVERIFY2(shown.contains(error), qPrintable(shown));
-            QVERIFY2(shown.contains(file), qPrintable(shown));
+            QVERIFY2(shown.contains(QString(file).replace(QChar(0), QLatin1String("\\0"))), qPrintable(shown));
             QCOMPARE(PlayState, Stopped);
         }
     }
