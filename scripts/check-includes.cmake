@@ -1,0 +1,22 @@
+# cmake -DROOT=DIR -DLIST=FILE -DSTAMP=FILE -P check-includes.cmake
+# (LIST holds the files to check, relative to ROOT, separated by ";")
+# Fails on an include of the program's own files that a layer's view of
+# the source tree cannot stop: one that climbs out of its folder ("..")
+# or names an absolute path. Writes STAMP when every file is clean.
+file(READ "${LIST}" files)
+set(refused "")
+foreach(file ${files})
+    file(STRINGS "${ROOT}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    foreach(line ${lines})
+        if(line MATCHES "#[ \t]*include[ \t]*[\"<]([^\">]*)[\">]")
+            set(name "${CMAKE_MATCH_1}")
+            if(name MATCHES "(^|/)\\.\\.(/|$)" OR name MATCHES "^/")
+                string(APPEND refused "  ${file}: ${line}\n")
+            endif()
+        endif()
+    endforeach()
+endforeach()
+if(refused)
+    message(FATAL_ERROR "Includes that leave their layer (name the file from the top of the tree instead):\n${refused}")
+endif()
+file(TOUCH "${STAMP}")
