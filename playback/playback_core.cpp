@@ -27,7 +27,9 @@ struct PlaybackCore::Request {
 
 namespace {
 
-// Closes a track off the window's thread.
+// Closes a track off the window's thread: its output waits for its render
+// thread, which may be inside a read that hangs (a network share that
+// stalls).
 void closeAside(std::unique_ptr<audio::MediaDevice> device)
 {
     if (device)
@@ -44,7 +46,7 @@ PlaybackCore::PlaybackCore(std::shared_ptr<audio::MediaDeviceFactory> devices, Q
 PlaybackCore::~PlaybackCore()
 {
     abandonPending();
-    device_.reset();
+    closeAside(std::move(device_));
 }
 
 quint64 PlaybackCore::open(const QString& path)
@@ -156,7 +158,7 @@ void PlaybackCore::abandonPending()
 void PlaybackCore::close()
 {
     abandonPending();
-    device_.reset();
+    closeAside(std::move(device_));
     deviceTrack_.clear();
     announce();
 }

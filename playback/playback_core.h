@@ -31,7 +31,7 @@ public:
 
     explicit PlaybackCore(std::shared_ptr<audio::MediaDeviceFactory> devices, QObject* parent = nullptr);
     // Abandons a pending open (what it opens is closed aside) and closes the
-    // open track.
+    // open track aside.
     ~PlaybackCore() override;
 
     // Starts opening `path` aside, the open track being closed there first,
@@ -44,7 +44,9 @@ public:
     // then open as if opening had not gone aside. Nothing when no open is
     // pending or it takes longer; openEnded then tells its end.
     std::optional<Outcome> settle(std::chrono::milliseconds grace);
-    // Closes the open track and abandons a pending open.
+    // Closes the open track, off this thread (it falls silent at once; its
+    // decoder may be held in a read that hangs), and abandons a pending
+    // open.
     void close();
 
     // Starts the open track from its position; pause() pauses a playing

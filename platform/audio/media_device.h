@@ -22,7 +22,8 @@ private:
 };
 
 // One opened medium. It is made and destroyed on a thread of the playback
-// core's, never the window's; in between, every call comes from the window's
+// core's, never the window's: its end waits for its decoder, whose read may
+// hang on a network share. In between, every call comes from the window's
 // thread. Playback itself runs in the background.
 class MediaDevice {
 public:

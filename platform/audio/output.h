@@ -10,10 +10,13 @@ namespace audio {
 
 // Plays the frames of one decoder, pulling them on a thread of its own. The
 // output is created paused and holds the decoder until it is destroyed.
-// Every method is called from the user-interface thread.
+// It is made and destroyed on a thread of the playback core's, never the
+// user-interface thread: destruction waits until the decoder is no longer
+// touched, which a read that hangs (a network share) may hold up. Every
+// other method is called from the user-interface thread.
 class Output {
 public:
-    virtual ~Output() = default;  // stops at once; returns when the decoder is no longer touched
+    virtual ~Output() = default;  // falls silent at once; returns when the decoder is no longer touched
 
     // Starts or resumes the flow; returns at once.
     virtual void start() = 0;

@@ -94,8 +94,9 @@ private:
 
 // One playback stream, and the stream that takes its place when the sound
 // server goes away and comes back. Three threads meet here:
-// - the user-interface thread: construction, start(), pause(), the queries
-//   and destruction;
+// - a thread of the playback core's: construction and destruction, which
+//   waits for the render thread;
+// - the user-interface thread: start(), pause() and the queries;
 // - the render thread: the only one that calls the decoder, outside every
 //   lock but for the moment it hands a block to the ring; it also makes the
 //   new stream after a loss;
@@ -140,6 +141,12 @@ public:
 
     ~PulseOutput() override
     {
+        // Silent at once, though the render thread may be held a while in
+        // a read (a network share that stalls).
+        withLoop([this] {
+            startWanted_ = false;
+            cork(true);
+        });
         {
             std::lock_guard lock(ringMutex_);
             stopping_ = true;

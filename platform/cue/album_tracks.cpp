@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace cue {
@@ -65,10 +67,11 @@ std::optional<AlbumTrack> findAlbumTrack(const QString& entry)
     const qsizetype hash = entry.lastIndexOf(u'#');
     if (hash <= 0 || hash == entry.size() - 1 || entry.contains(QChar(0)) || exists(entry))
         return std::nullopt;
-    bool ok = false;
-    const int number = QStringView(entry).sliced(hash + 1).toInt(&ok);
-    if (!ok || number < 0 || !entry.at(hash + 1).isDigit())
+    // Digits alone: "x.cue#2 " or "x.cue#2\n" is not track 2.
+    const QStringView digits = QStringView(entry).sliced(hash + 1);
+    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return std::nullopt;
+    const int number = digits.toInt();
     const QString holder = entry.first(hash);
     std::optional<Sheet> sheet = sheetOf(holder);
     if (!sheet)

@@ -121,3 +121,31 @@ gdbus call --session --dest org.mpris.MediaPlayer2.ezgilik --object-path /org/mp
 took=$(time_to_end "$start")
 [ "$took" != never ] && [ "$took" -lt 1000 ] || fail "Quit while a folder was read ended the player after $took ms"
 echo "ok: Quit while a folder was read ended the player in $took ms"
+
+# The share stalls mid-track: every read held 5 s. Stop answers at once,
+# and Quit ends the player within a second or two, whatever the read does.
+silent() { [ "$(pitch)" = 0 ]; }
+rm -rf "$work/slow/links"
+EZGILIK_SLOW_FOLDER="$work/slow" EZGILIK_SLOW_MS=0 EZGILIK_STALL_MARK="$work/stall" EZGILIK_STALL_MS=5000 \
+    LD_PRELOAD="$work/slow_folder.so" "$program" "$work/slow/1.wav" &
+pid=$!
+wait_for "the track to play" consistent
+touch "$work/stall"
+wait_for "the stalled track to fall silent" silent
+start=$(now_ms)
+ctl stop
+wait_for "Stopped while a read is held" status_is Stopped
+stopped=$(( $(now_ms) - start ))
+[ "$stopped" -lt 1500 ] || fail "Stop with a read held took $stopped ms to answer"
+echo "ok: Stop while a read was held for 5 s answered in $stopped ms"
+rm "$work/stall"
+ctl play
+wait_for "the track to play again" consistent
+touch "$work/stall"
+wait_for "the stalled track to fall silent again" silent
+start=$(now_ms)
+gdbus call --session --dest org.mpris.MediaPlayer2.ezgilik --object-path /org/mpris/MediaPlayer2 \
+    --method org.mpris.MediaPlayer2.Quit >/dev/null
+took=$(time_to_end "$start")
+[ "$took" != never ] && [ "$took" -lt 2000 ] || fail "Quit while a read was held ended the player after $took ms"
+echo "ok: Quit while a read was held for 5 s ended the player in $took ms"

@@ -8,10 +8,14 @@
 #include "platform/toolkit/tstatusbar.h"
 #include "platform/toolkit/ttimer.h"
 #include "platform/toolkit/ttrackbar.h"
+#include "playback/playback_core.h"
 #include "playback/tmediaplayer.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QTest>
+
+#include <thread>
 
 FormFixture::FormFixture(const std::function<void(ScriptedModalHost&)>& prepare)
 {
@@ -72,11 +76,23 @@ void FormFixture::waitForReading()
 void FormFixture::tick()
 {
     Application->HandleEvent([this] { form_->Timer1Timer(form_->Timer1); });
+    awaitCloses();
 }
 
 void FormFixture::click(TSpeedButton* button)
 {
     button->click();
+    awaitCloses();
+}
+
+void FormFixture::awaitCloses()
+{
+    const PlaybackCore& core = form_->MediaPlayer1->Core();
+    const int kept = (core.device() ? 1 : 0) + (core.state() == PlaybackCore::State::Opening ? 1 : 0);
+    QElapsedTimer clock;
+    clock.start();
+    while (media_->aliveDevices() > kept && clock.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void FormFixture::doubleClickEntry(int index)

@@ -43,6 +43,10 @@ public:
     void tick();
     // A user's click: ignored while the button is disabled.
     void click(TSpeedButton* button);
+    // Tracks are closed off the window's thread: a click or a tick returns
+    // once the scripted tracks it let go are closed, and the log shows
+    // them.
+    void awaitCloses();
     void doubleClickEntry(int index);
 
 private:

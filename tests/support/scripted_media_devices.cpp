@@ -7,13 +7,17 @@ public:
     ScriptedDevice(std::shared_ptr<ScriptedMediaState> state, QString path, int length)
         : state_(std::move(state)), path_(std::move(path)), length_(length)
     {
+        std::lock_guard lock(state_->mutex);
         state_->openFile = path_;
         state_->position = 0;
+        ++state_->alive;
     }
     ~ScriptedDevice() override
     {
+        std::lock_guard lock(state_->mutex);
         state_->log << QStringLiteral("close ") + path_;
         state_->openFile.clear();
+        --state_->alive;
     }
 
     void play() override
@@ -52,7 +56,10 @@ private:
 
 std::unique_ptr<audio::MediaDevice> ScriptedMediaDevices::open(const QString& path)
 {
-    state_->log << QStringLiteral("open ") + path;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->log << QStringLiteral("open ") + path;
+    }
     if (state_->failures.contains(path))
         throw audio::DeviceError(state_->failures.value(path));
     return std::make_unique<ScriptedDevice>(state_, path, state_->lengths.value(path, 1000));

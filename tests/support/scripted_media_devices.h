@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QStringList>
 #include <memory>
+#include <mutex>
 
 // A media device whose length and position the test sets. Every call on the
 // devices is written to a shared log ("open a.mp3", "play", "pause",
@@ -20,6 +21,17 @@ struct ScriptedMediaState {
     // The open device's position in milliseconds, set by the test.
     int position = 0;
     QString openFile;
+
+    // A device is closed on a thread of the playback core's: its end writes
+    // the log and openFile under this lock, and counts itself out of
+    // `alive`, the devices made and not yet closed.
+    std::mutex mutex;
+    int alive = 0;
+    int aliveDevices()
+    {
+        std::lock_guard lock(mutex);
+        return alive;
+    }
 };
 
 class ScriptedMediaDevices : public audio::MediaDeviceFactory {

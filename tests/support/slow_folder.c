@@ -1,8 +1,9 @@
 /* A folder that answers slowly, as a network share does: preloaded into
  * the player, it holds each open, stat and seek of a path or descriptor
  * under $EZGILIK_SLOW_FOLDER for $EZGILIK_SLOW_MS milliseconds (300 by
- * default). Reads are not held. Used by bench/run-stall and
- * tests/app/e2e_slow_open.sh. */
+ * default). Reads are held only while the file $EZGILIK_STALL_MARK exists,
+ * each for $EZGILIK_STALL_MS milliseconds (2000 by default): a share that
+ * stalls mid-track. Used by bench/run-stall and tests/app/e2e_slow_open.sh. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -22,12 +23,17 @@ static int slowPath(const char* path)
     return folder && path && strncmp(path, folder, strlen(folder)) == 0;
 }
 
-static void hold(void)
+static void holdFor(const char* variable, long byDefault)
 {
-    const char* ms = getenv("EZGILIK_SLOW_MS");
-    const long wait = ms ? atol(ms) : 300;
+    const char* ms = getenv(variable);
+    const long wait = ms ? atol(ms) : byDefault;
     struct timespec t = {wait / 1000, (wait % 1000) * 1000000L};
     nanosleep(&t, NULL);
+}
+
+static void hold(void)
+{
+    holdFor("EZGILIK_SLOW_MS", 300);
 }
 
 static int opened(int fd, const char* path)
@@ -132,3 +138,26 @@ int statx(int dir, const char* path, int flags, unsigned mask, struct statx* inf
         holdFd(dir);
     return real(dir, path, flags, mask, info);
 }
+
+static void holdRead(int fd)
+{
+    const char* mark = getenv("EZGILIK_STALL_MARK");
+    REAL(access);
+    if (mark && fd >= 0 && fd < MAX_FDS && slowFds[fd] && real(mark, F_OK) == 0)
+        holdFor("EZGILIK_STALL_MS", 2000);
+}
+
+ssize_t read(int fd, void* buffer, size_t size)
+{
+    REAL(read);
+    holdRead(fd);
+    return real(fd, buffer, size);
+}
+
+ssize_t pread(int fd, void* buffer, size_t size, off_t offset)
+{
+    REAL(pread);
+    holdRead(fd);
+    return real(fd, buffer, size, offset);
+}
+ssize_t pread64(int fd, void* buffer, size_t size, off_t offset) __attribute__((alias("pread")));
