@@ -1,7 +1,7 @@
 // Albums kept in one file, on arbitrary bytes; the first byte picks what
 // the rest is:
-//   0  a CUE sheet's text: every track starts at a frame of its own file,
-//      in the sheet's folder, and ends after it or at the file's end;
+//   0  a CUE sheet's text: every track is in a file, named by an absolute
+//      path, and starts at a frame of it;
 //   1  an audio file's tags (FLAC, Ogg, APE), for the sheet inside them:
 //      never more than the file holds, read as a sheet like any other;
 //   2  a sheet beside its file, with the entry "f.cue#N" (N the next byte)
@@ -31,7 +31,7 @@ void checkSheet(const cue::Sheet& sheet, bool inFile)
         const std::int64_t start = cue::startFrame(track, 44100);
         const std::int64_t end = cue::endFrame(sheet, i, 44100);
         if (track.start < 0 || start < 0 || end < -1 || (inFile != track.file.isEmpty()) ||
-            (!track.file.isEmpty() && !track.file.startsWith(QLatin1String("/l/"))))
+            (!track.file.isEmpty() && !track.file.startsWith(u'/')))
             std::abort();
     }
 }

@@ -61,8 +61,9 @@ Sheet parseSheet(QByteArrayView bytes, const QString& folder)
     QString file;
     Track track;
     bool inTrack = false;
+    // A sheet file's track before any FILE line is in no file: left out.
     const auto finish = [&] {
-        if (inTrack && track.start >= 0)
+        if (inTrack && track.start >= 0 && (folder.isEmpty() || !track.file.isEmpty()))
             sheet.tracks << track;
         inTrack = false;
     };

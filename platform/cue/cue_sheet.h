@@ -32,7 +32,8 @@ struct Sheet {
 // Reads a sheet's bytes: UTF-8, else Windows-1254; lines ended by CR LF or
 // LF. `folder` is where relative FILE names are found; empty for a sheet
 // kept in its audio file, whose FILE lines are left out. A track without an
-// INDEX 01 is left out; tracks keep the sheet's order.
+// INDEX 01 is left out, and so is a sheet file's track before any FILE
+// line; tracks keep the sheet's order.
 Sheet parseSheet(QByteArrayView bytes, const QString& folder);
 
 // A track's first frame, and its end: the next track's start when that
