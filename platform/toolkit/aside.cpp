@@ -1,5 +1,7 @@
 #include "platform/toolkit/aside.h"
 
+#include <QPointer>
+
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -132,7 +134,9 @@ void AsideQueue::startNext()
 
 void AsideQueue::takeFinished()
 {
-    if (!running_)
+    // A result that shows a box runs the box's loop, in which the next
+    // piece may finish: its result waits until this one is done.
+    if (!running_ || taking_)
         return;
     std::function<void()> result;
     {
@@ -145,6 +149,15 @@ void AsideQueue::takeFinished()
     // The next piece starts first, so a result that posts more work queues
     // it behind what was already waiting.
     startNext();
-    if (result)
-        result();
+    if (!result)
+        return;
+    const QPointer<AsideQueue> alive(this);
+    taking_ = true;
+    result();
+    if (!alive)
+        return;
+    taking_ = false;
+    // The next piece may have finished while this result ran; its own call
+    // found the queue taking and left it.
+    QMetaObject::invokeMethod(this, "takeFinished", Qt::QueuedConnection);
 }

@@ -23,8 +23,9 @@ inline constexpr std::chrono::milliseconds kEndGrace{200};
 
 // Slow work done aside one piece at a time, in the order given, each piece's
 // result taken on the thread that owns the queue (the window's), in the same
-// order. Dropping the queue stops the piece that runs and drops the rest:
-// their results never run.
+// order, one at a time: a result that shows a box (a nested loop) is done
+// before the next piece's result is taken. Dropping the queue stops the
+// piece that runs and drops the rest: their results never run.
 class AsideQueue : public QObject {
     Q_OBJECT
 public:
@@ -48,4 +49,5 @@ private:
 
     std::shared_ptr<Running> running_;
     std::vector<Work> waiting_;
+    bool taking_ = false;  // a result runs (its box may be open)
 };

@@ -66,13 +66,16 @@ QList<TForm1::Handed> readHanded(const QStringList& paths, const std::stop_token
 
 void TForm1::OpenFiles(const QStringList& paths, bool play)
 {
-    reading_->post([this, paths, play](std::stop_token stop) -> std::function<void()> {
+    if (play)
+        commandCame();
+    const quint64 given = commandsCame_;
+    reading_->post([this, paths, play, given](std::stop_token stop) -> std::function<void()> {
         QList<Handed> handed = readHanded(paths, stop);
-        return [this, handed = std::move(handed), play] { addHanded(handed, play); };
+        return [this, handed = std::move(handed), play, given] { addHanded(handed, play, given); };
     });
 }
 
-void TForm1::addHanded(const QList<Handed>& handed, bool play)
+void TForm1::addHanded(const QList<Handed>& handed, bool play, quint64 given)
 {
     // The index of the first entry added that is still in the list.
     int first = -1;
@@ -104,8 +107,12 @@ void TForm1::addHanded(const QList<Handed>& handed, bool play)
                 Application->MessageBox(leftOutMessage(h.path, h.leftOut));
         });
     }
-    if (!play || first < 0)
+    // A command that came after the handover (while it was read, or while
+    // a box of its own was open) wins: the entries stay, unplayed.
+    if (!play || first < 0 || commandsCame_ != given)
         return;
     ListBox1->SetItemIndex(first);
+    startingHandover_ = true;
     Application->HandleEvent([this] { SpeedButton1->Click(); });
+    startingHandover_ = false;
 }

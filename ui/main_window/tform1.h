@@ -108,8 +108,10 @@ public:
     // aside, and what each path gives is added once it is read, in the order
     // handed: audio files appended in order, a ".ml" file opened as the
     // open button opens it. With `play`, the first entry added is then
-    // played as the play button plays it. Each failure shows the buttons'
-    // error box once.
+    // played as the play button plays it, unless a later command (Play,
+    // Stop, Previous, Next, a double click, Enter, another handover that
+    // plays) came meanwhile: the latest wins. Each failure shows the
+    // buttons' error box once.
     void OpenFiles(const QStringList& paths, bool play);
     // Whether files handed over or a list are still being read.
     bool Reading() const;
@@ -185,10 +187,17 @@ private:
     // button's steps after its dialog.
     void loadPlaylistFile(const QString& path);
     void replaceEntries(const QStringList& entries);
-    void addHanded(const QList<Handed>& handed, bool play);
+    void addHanded(const QList<Handed>& handed, bool play, quint64 given);
 
     // Folders and lists being read aside, one at a time.
     AsideQueue* reading_ = nullptr;
+    // The transport commands and handovers that have come, counted: a
+    // handover starts its first entry only when none came after it
+    // (files.cpp). A handover's own start and the end-of-track advance
+    // are not commands. Window's thread only.
+    void commandCame();
+    quint64 commandsCame_ = 0;
+    bool startingHandover_ = false;
 
     TimeSettings regionalTime_;
     // Whether the list had the focus when it was folded away.

@@ -60,23 +60,33 @@ void TForm1::trackOpened(const QString& error)
     });
 }
 
+void TForm1::commandCame()
+{
+    ++commandsCame_;
+}
+
 void TForm1::SpeedButton1Click(QObject*)
 {
+    if (!advancing_ && !startingHandover_)
+        commandCame();
     playSelectedEntry();
 }
 
 void TForm1::ListBox1DblClick(QObject*)
 {
+    commandCame();
     playSelectedEntry();
 }
 
 void TForm1::ListBox1Enter(QObject*)
 {
+    commandCame();
     playSelectedEntry();
 }
 
 void TForm1::SpeedButton2Click(QObject*)
 {
+    commandCame();
     MediaPlayer1->Close();
     PlayState = Stopped;
     advanceFailed_ = false;
@@ -89,6 +99,7 @@ void TForm1::SpeedButton3Click(QObject*)
 
 void TForm1::SpeedButton5Click(QObject*)
 {
+    commandCame();
     --SelIndex;
     if (SelIndex < 0) {
         ++SelIndex;
@@ -100,6 +111,7 @@ void TForm1::SpeedButton5Click(QObject*)
 
 void TForm1::SpeedButton8Click(QObject*)
 {
+    commandCame();
     ++SelIndex;
     if (SelIndex > ListBox1->Items().Count() - 1) {
         --SelIndex;

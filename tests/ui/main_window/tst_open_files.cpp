@@ -90,6 +90,76 @@ private slots:
         QCOMPARE(PlayState, Stopped);
     }
 
+    // A command that comes while a handover is read wins over it: the
+    // handed entries are added, and the first of them plays only when
+    // nothing but a drop came after.
+    void laterCommandsWinOverAHandover_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("played");  // empty: nothing opened
+        const QStringList three{"/m/a.mp3", "/m/b.mp3", "/m/c.wav"};
+        QTest::newRow("Stop") << "stop" << three << "";
+        QTest::newRow("Play") << "play" << three << "/m/a.mp3";
+        QTest::newRow("Next") << "next" << three << "/m/b.mp3";
+        QTest::newRow("Previous") << "previous" << three << "/m/a.mp3";
+        QTest::newRow("Enter in the list") << "enter" << three << "/m/b.mp3";
+        QTest::newRow("another handover") << "handover" << three + QStringList{"/m/d.wav"} << "/m/d.wav";
+        QTest::newRow("a drop, which plays nothing") << "drop" << three + QStringList{"/m/d.wav"} << "/m/c.wav";
+    }
+    void laterCommandsWinOverAHandover()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, played);
+        FormFixture fixture;
+        TForm1& form = fixture.form();
+        fixture.addEntries({"/m/a.mp3", "/m/b.mp3"});
+        form.ListBox1->SetItemIndex(command == "previous" || command == "enter" ? 1 : 0);
+        fixture.tick();
+        // Its result is taken on a later turn of the event loop: the
+        // command comes while it is read.
+        form.OpenFiles({"/m/c.wav"}, true);
+        if (command == "stop")
+            fixture.click(form.SpeedButton2);
+        else if (command == "play")
+            fixture.click(form.SpeedButton1);
+        else if (command == "next")
+            fixture.click(form.SpeedButton8);
+        else if (command == "previous")
+            fixture.click(form.SpeedButton5);
+        else if (command == "enter")
+            QTest::keyClick(form.ListBox1, Qt::Key_Return);
+        else if (command == "handover")
+            form.OpenFiles({"/m/d.wav"}, true);
+        else
+            form.ListBox1->OnDropFiles({"/m/d.wav"});
+        fixture.waitForReading();
+        QCOMPARE(fixture.entries(), entries);
+        QCOMPARE(fixture.media().openFile, played);
+        QVERIFY2(played == "/m/c.wav" || !fixture.media().log.contains("open /m/c.wav"),
+                 qPrintable(fixture.media().log.join('|')));
+        QVERIFY2(fixture.boxes().errors().isEmpty(), qPrintable(fixture.boxes().errors().join('|')));
+    }
+
+    // Files handed over while the box of an earlier handover is open come
+    // after it, in the order handed: the earlier one's entries first, and
+    // the later one, being the latest command, plays.
+    void aHandoverWaitsForTheBoxBeforeIt()
+    {
+        FormFixture fixture([](ScriptedModalHost& boxes) { boxes.dwell = 500; });
+        bool handed = false;
+        fixture.boxes().onMessage = [&](const MessageBoxRequest&) {
+            if (!std::exchange(handed, true))
+                fixture.form().OpenFiles({"/m/d.wav"}, true);
+        };
+        fixture.form().OpenFiles({dir_.path() + "/yok.m3u", "/m/c.wav"}, true);
+        fixture.waitForReading();
+        QCOMPARE(fixture.boxes().errors().size(), 1);
+        QCOMPARE(fixture.entries(), (QStringList{"/m/c.wav", "/m/d.wav"}));
+        QCOMPARE(fixture.media().openFile, QString("/m/d.wav"));
+    }
+
     // A hostile list's line of 4 MB: the entry is kept whole, but the row,
     // the banner, its name for a screen reader and the box show its start.
     void aLineOfMegabytesIsShownCut()
