@@ -10,14 +10,25 @@ void MonitorRecorder::start()
     parec_.waitForStarted(5000);
 }
 
+QVector<float> MonitorRecorder::soFar()
+{
+    parec_.waitForReadyRead(0);
+    return takeRecorded();
+}
+
 QVector<float> MonitorRecorder::stop()
 {
     parec_.terminate();
     parec_.waitForFinished(5000);
-    const QByteArray raw = parec_.readAllStandardOutput();
-    const qsizetype frames = raw.size() / static_cast<qsizetype>(2 * sizeof(float));
+    return takeRecorded();
+}
+
+QVector<float> MonitorRecorder::takeRecorded()
+{
+    raw_ += parec_.readAllStandardOutput();
+    const qsizetype frames = raw_.size() / static_cast<qsizetype>(2 * sizeof(float));
     QVector<float> mono(frames);
-    const auto* data = reinterpret_cast<const float*>(raw.constData());
+    const auto* data = reinterpret_cast<const float*>(raw_.constData());
     for (qsizetype i = 0; i < frames; ++i)
         mono[i] = (data[2 * i] + data[2 * i + 1]) / 2;
     return mono;

@@ -10,10 +10,16 @@ public:
     static constexpr int kRate = 44100;
 
     void start();
+    // What has been recorded so far, the recording going on: a test waits
+    // on it for what it needs to hear.
+    QVector<float> soFar();
     QVector<float> stop();
 
 private:
+    QVector<float> takeRecorded();
+
     QProcess parec_;
+    QByteArray raw_;  // recorded, stereo, not yet a whole frame at its end
 };
 
 namespace signal {

@@ -785,10 +785,10 @@ private slots:
         back.start();
         QTRY_VERIFY_WITH_TIMEOUT(form.MediaPlayer1->Position() > waiting, 5000);
         qInfo("playing again %lld ms after the server answered", back.elapsed());
-        // Three seconds on: a recorder that reaches a server just back on a
-        // loaded machine late still hears more than half of them.
-        QTRY_VERIFY_WITH_TIMEOUT(form.MediaPlayer1->Position() > waiting + 3000, 6000);
-        QTest::qWait(200);
+        // A recorder reaches a server just back late on a loaded machine:
+        // the track, nine seconds on, is recorded until 1.5 s of it are
+        // heard.
+        QTRY_VERIFY_WITH_TIMEOUT(signal::audibleMs(recorder.soFar(), 0.1) > 1500, 9000);
         const QVector<float> recorded = recorder.stop();
         fixture.tick();
         QVERIFY2(fixture.boxes().errors().isEmpty(), qPrintable(fixture.boxes().errors().join('|')));
