@@ -16,6 +16,7 @@
 
 #include "ui/main_window/unit1.h"
 #include "platform/audio/decoder_opener.h"
+#include "platform/audio/full_scale.h"
 #include "platform/audio/file_media_devices.h"
 #include "platform/audio/midi_decoder.h"
 #include "platform/audio/midi_file.h"
@@ -108,16 +109,22 @@ int play(const QString& file, int seconds)
 
 int decode(const QString& file)
 {
-    // MP3 through libmpg123; anything else through FFmpeg's module.
-    auto decoder = file.endsWith(QLatin1String(".mp3")) ? audio::openMpg123Decoder(file)
-                                                         : audio::createFfmpegModuleOpener()->open(file);
-    std::vector<float> buffer(4096 * 2);
-    const double cpu = cpuSeconds();
-    std::int64_t frames = 0;
-    while (const std::size_t got = decoder->read(buffer.data(), 4096))
-        frames += static_cast<std::int64_t>(got);
-    std::printf("decode: %.3f s CPU for %.1f s of audio\n", cpuSeconds() - cpu,
-                double(frames) / decoder->format().rate);
+    // MP3 through libmpg123; anything else through FFmpeg's module. Once
+    // as the decoder gives it, once through the stage that holds every
+    // sample finite and within full scale, as the player plays it.
+    for (const bool held : {false, true}) {
+        auto decoder = file.endsWith(QLatin1String(".mp3")) ? audio::openMpg123Decoder(file)
+                                                             : audio::createFfmpegModuleOpener()->open(file);
+        if (held)
+            decoder = audio::withinFullScale(std::move(decoder));
+        std::vector<float> buffer(4096 * 2);
+        const double cpu = cpuSeconds();
+        std::int64_t frames = 0;
+        while (const std::size_t got = decoder->read(buffer.data(), 4096))
+            frames += static_cast<std::int64_t>(got);
+        std::printf("decode%s: %.3f s CPU for %.1f s of audio\n", held ? " through the full-scale stage" : "",
+                    cpuSeconds() - cpu, double(frames) / decoder->format().rate);
+    }
     return 0;
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The media applet's Quit (or a session ending) while a box or a dialog is
-# up: the error box, the box after clearing the list, the add dialog, the
-# open-list dialog and the About box. Each time the real player, playing a
+# up: the start-up message, the error box, the box after clearing the list,
+# the add dialog, the open-list dialog and the About box. Each time the real player, playing a
 # track, must end with exit code 0; the time each took is printed.
 #   e2e_quit_with_box.sh PROGRAM
 set -euo pipefail
@@ -22,7 +22,25 @@ now_ms() { date +%s%3N; }
 
 sox -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth 30 sine 440 vol 0.5
 
+quit() {
+    gdbus call --session --dest org.mpris.MediaPlayer2.ezgilik --object-path /org/mpris/MediaPlayer2 \
+        --method org.mpris.MediaPlayer2.Quit >/dev/null
+}
+
 cd "$work"
+# Before the main window is made: its start-up message is up.
+"$program" &
+pid=$!
+wait_for "the start-up message" eval '[ "$(windows)" = 1 ]'
+wait_for "the player on the bus" eval 'ctl status >/dev/null 2>&1'
+started=$(now_ms)
+quit
+await_end "$pid"
+took=$(($(now_ms) - started))
+pid=
+[ "$status" -eq 0 ] || fail "the player ended with $status after Quit with the start-up message up"
+echo "ok: Quit with the start-up message up ends the player with 0 in $took ms"
+
 for row in "error box" "clear-list box" "add dialog" "open-list dialog" "About box"; do
     "$program" "$work/tone.wav" &
     pid=$!
@@ -44,8 +62,7 @@ for row in "error box" "clear-list box" "add dialog" "open-list dialog" "About b
     esac
     wait_for "the $row" box_up
     started=$(now_ms)
-    gdbus call --session --dest org.mpris.MediaPlayer2.ezgilik --object-path /org/mpris/MediaPlayer2 \
-        --method org.mpris.MediaPlayer2.Quit >/dev/null
+    quit
     await_end "$pid"
     took=$(($(now_ms) - started))
     pid=
