@@ -46,12 +46,12 @@ private:
 
 int TListItems::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : Count();
+    return parent.isValid() ? 0 : shown_;
 }
 
 QVariant TListItems::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= Count())
+    if (!index.isValid() || index.row() >= shown_)
         return {};
     if (role == Qt::DisplayRole)
         return cutText(items_[static_cast<size_t>(index.row())], kMaxLineCharacters);
@@ -79,13 +79,14 @@ void TListItems::Append(const QString& text)
         }
     }
     const int row = Count();
+    // Announced when redrawing resumes (EndUpdate).
     if (updateDepth_ > 0) {
-        beginBulkChange();
         items_.push_back(text);
         return;
     }
     beginInsertRows({}, row, row);
     items_.push_back(text);
+    shown_ = Count();
     endInsertRows();
 }
 
@@ -100,6 +101,7 @@ void TListItems::Delete(int index)
     }
     beginRemoveRows({}, index, index);
     items_.erase(items_.begin() + index);
+    shown_ = Count();
     endRemoveRows();
 }
 
@@ -113,6 +115,7 @@ void TListItems::Clear()
     beginResetModel();
     items_.clear();
     items_.shrink_to_fit();
+    shown_ = 0;
     endResetModel();
 }
 
@@ -127,7 +130,12 @@ void TListItems::EndUpdate()
         return;
     if (resetOpen_) {
         resetOpen_ = false;
+        shown_ = Count();
         endResetModel();
+    } else if (shown_ < Count()) {
+        beginInsertRows({}, shown_, Count() - 1);
+        shown_ = Count();
+        endInsertRows();
     }
 }
 

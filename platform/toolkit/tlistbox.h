@@ -8,7 +8,8 @@
 #include <vector>
 
 // The entries of a list box. Changes made while redrawing is suspended are
-// announced to the view once, as one reset, when redrawing resumes.
+// announced to the view once when redrawing resumes: entries only appended
+// as one insertion, which keeps the selection; anything else as one reset.
 class TListItems : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -33,6 +34,9 @@ private:
     void beginBulkChange();
 
     std::vector<QString> items_;
+    // The rows the view has been told of: the first `shown_` entries, the
+    // others appended while redrawing is suspended.
+    int shown_ = 0;
     int updateDepth_ = 0;
     bool resetOpen_ = false;
 };

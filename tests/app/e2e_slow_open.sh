@@ -95,6 +95,22 @@ status_is Stopped || fail "a cancelled open started playing"
 [ "$(pitch)" = 0 ] || fail "sound after Stop"
 echo "ok: Stop while opening: stopped in $stopped ms"
 
+# A sheet handed over on the slow folder (read aside, some seconds), then
+# Stop at once: the entries come, the track does not start.
+printf 'FILE "2.wav" WAVE\r\n TRACK 01 AUDIO\r\n  INDEX 01 00:00:00\r\n' >"$work/slow/album.cue"
+gdbus call --session --dest org.mpris.MediaPlayer2.ezgilik --object-path /org/mpris/MediaPlayer2 \
+    --method org.mpris.MediaPlayer2.Player.OpenUri "file://$work/slow/album.cue" >/dev/null
+ctl stop
+# The sheet's read takes its stat, open and the check of its file, each
+# held half a second: nothing may start for five seconds.
+for _ in $(seq 1 50); do
+    status_is Playing && fail "the handed sheet started after Stop"
+    sleep 0.1
+done
+[ "$(pitch)" = 0 ] || fail "sound after Stop"
+box_shown && fail "a box came up: $(xwininfo -root -children | grep ezgilik)"
+echo "ok: Stop right after a sheet was handed over on the slow folder: nothing started"
+
 # The close box while a track opens.
 ctl play
 sleep 0.2

@@ -170,6 +170,29 @@ private slots:
         QCOMPARE(list.Items().Get(999), QString("999"));
     }
 
+    // Entries only appended under suspended redraw (files handed over, a
+    // drop) come as one insertion: the selected entry stays selected.
+    void listBoxAppendsUnderSuspendedRedrawKeepingTheSelection()
+    {
+        TListBox list;
+        list.Items().Append("a");
+        list.Items().Append("b");
+        list.SetItemIndex(1);
+        QSignalSpy inserted(&list.Items(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&list.Items(), &QAbstractItemModel::modelReset);
+        list.Items().BeginUpdate();
+        for (int i = 0; i < 1000; ++i)
+            list.Items().Append(QString::number(i));
+        QCOMPARE(list.Items().Count(), 1002);
+        QCOMPARE(list.Items().Get(1001), QString("999"));
+        QCOMPARE(inserted.size(), 0);
+        list.Items().EndUpdate();
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(list.model()->rowCount(), 1002);
+        QCOMPARE(list.ItemIndex(), 1);
+    }
+
     void enablingRunningTimerKeepsItsPeriod()
     {
         TTimer timer;
