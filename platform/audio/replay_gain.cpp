@@ -1,5 +1,7 @@
 #include "platform/audio/replay_gain.h"
 
+#include "platform/audio/sample_stage.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,23 +24,17 @@ std::optional<double> number(QString text)
     return value;
 }
 
-class GainDecoder : public Decoder {
+class GainStage : public SampleStage {
 public:
-    GainDecoder(std::unique_ptr<Decoder> decoder, float factor) : decoder_(std::move(decoder)), factor_(factor) {}
-    AudioFormat format() const override { return decoder_->format(); }
-    std::int64_t totalFrames() const override { return decoder_->totalFrames(); }
-    TrackTags tags() const override { return decoder_->tags(); }
-    std::size_t read(float* out, std::size_t frames) override
-    {
-        const std::size_t got = decoder_->read(out, frames);
-        float* const end = out + got * static_cast<std::size_t>(std::max(format().channels, 1));
-        for (float* sample = out; sample != end; ++sample)
-            *sample *= factor_;
-        return got;
-    }
+    GainStage(std::unique_ptr<Decoder> decoder, float factor) : SampleStage(std::move(decoder)), factor_(factor) {}
 
 private:
-    std::unique_ptr<Decoder> decoder_;
+    void change(float* from, float* to) override
+    {
+        for (float* sample = from; sample != to; ++sample)
+            *sample *= factor_;
+    }
+
     float factor_;
 };
 
@@ -73,7 +69,7 @@ std::unique_ptr<Decoder> withReplayGain(std::unique_ptr<Decoder> decoder, const 
 {
     // A peak may be wrong: what a raise pushes past full scale is held at
     // it by the stage after (full_scale.h).
-    return std::make_unique<GainDecoder>(std::move(decoder), gainFactor(gain));
+    return std::make_unique<GainStage>(std::move(decoder), gainFactor(gain));
 }
 
 }  // namespace audio

@@ -22,9 +22,17 @@ now_ms() { date +%s%3N; }
 
 sox -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth 30 sine 440 vol 0.5
 
-quit() {
+# quit_with WHAT: the media applet's Quit; the player must end with 0.
+quit_with() {
+    local started took
+    started=$(now_ms)
     gdbus call --session --dest org.mpris.MediaPlayer2.ezgilik --object-path /org/mpris/MediaPlayer2 \
         --method org.mpris.MediaPlayer2.Quit >/dev/null
+    await_end "$pid"
+    took=$(($(now_ms) - started))
+    pid=
+    [ "$status" -eq 0 ] || fail "the player ended with $status after Quit with the $1 up"
+    echo "ok: Quit with the $1 up ends the player with 0 in $took ms"
 }
 
 cd "$work"
@@ -33,13 +41,7 @@ cd "$work"
 pid=$!
 wait_for "the start-up message" eval '[ "$(windows)" = 1 ]'
 wait_for "the player on the bus" eval 'ctl status >/dev/null 2>&1'
-started=$(now_ms)
-quit
-await_end "$pid"
-took=$(($(now_ms) - started))
-pid=
-[ "$status" -eq 0 ] || fail "the player ended with $status after Quit with the start-up message up"
-echo "ok: Quit with the start-up message up ends the player with 0 in $took ms"
+quit_with "start-up message"
 
 for row in "error box" "clear-list box" "add dialog" "open-list dialog" "About box"; do
     "$program" "$work/tone.wav" &
@@ -61,11 +63,5 @@ for row in "error box" "clear-list box" "add dialog" "open-list dialog" "About b
         ;;
     esac
     wait_for "the $row" box_up
-    started=$(now_ms)
-    quit
-    await_end "$pid"
-    took=$(($(now_ms) - started))
-    pid=
-    [ "$status" -eq 0 ] || fail "the player ended with $status after Quit with the $row up"
-    echo "ok: Quit with the $row up ends the player with 0 in $took ms"
+    quit_with "$row"
 done

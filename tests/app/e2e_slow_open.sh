@@ -145,9 +145,14 @@ rm -rf "$work/slow/links"
 EZGILIK_SLOW_FOLDER="$work/slow" EZGILIK_SLOW_MS=0 EZGILIK_STALL_MARK="$work/stall" EZGILIK_STALL_MS=5000 \
     LD_PRELOAD="$work/slow_folder.so" "$program" "$work/slow/1.wav" &
 pid=$!
+# stall WHAT: reads held from now on; waits until the track has run out of
+# what it had read ahead.
+stall() {
+    touch "$work/stall"
+    wait_for "the stalled track to fall silent ($1)" silent
+}
 wait_for "the track to play" consistent
-touch "$work/stall"
-wait_for "the stalled track to fall silent" silent
+stall "before Stop"
 start=$(now_ms)
 ctl stop
 wait_for "Stopped while a read is held" status_is Stopped
@@ -157,8 +162,7 @@ echo "ok: Stop while a read was held for 5 s answered in $stopped ms"
 rm "$work/stall"
 ctl play
 wait_for "the track to play again" consistent
-touch "$work/stall"
-wait_for "the stalled track to fall silent again" silent
+stall "before Quit"
 start=$(now_ms)
 gdbus call --session --dest org.mpris.MediaPlayer2.ezgilik --object-path /org/mpris/MediaPlayer2 \
     --method org.mpris.MediaPlayer2.Quit >/dev/null
