@@ -38,6 +38,16 @@ time_to_end() {
     done
     echo never
 }
+# quit_within MS WHEN: the media applet's Quit must end the player within MS.
+quit_within() {
+    local start took
+    start=$(now_ms)
+    gdbus call --session --dest org.mpris.MediaPlayer2.ezgilik --object-path /org/mpris/MediaPlayer2 \
+        --method org.mpris.MediaPlayer2.Quit >/dev/null
+    took=$(time_to_end "$start")
+    [ "$took" != never ] && [ "$took" -lt "$1" ] || fail "Quit $2 ended the player after $took ms"
+    echo "ok: Quit $2 ended the player in $took ms"
+}
 
 before=$(streams)
 mkdir "$work/slow"
@@ -131,12 +141,7 @@ pid=$!
 wait_for "the player to play" status_is Playing
 "$program" "$work/slow/links"  # handed to the running player
 sleep 1
-start=$(now_ms)
-gdbus call --session --dest org.mpris.MediaPlayer2.ezgilik --object-path /org/mpris/MediaPlayer2 \
-    --method org.mpris.MediaPlayer2.Quit >/dev/null
-took=$(time_to_end "$start")
-[ "$took" != never ] && [ "$took" -lt 1000 ] || fail "Quit while a folder was read ended the player after $took ms"
-echo "ok: Quit while a folder was read ended the player in $took ms"
+quit_within 1000 "while a folder was read"
 
 # The share stalls mid-track: every read held 5 s. Stop answers at once,
 # and Quit ends the player within a second or two, whatever the read does.
@@ -163,9 +168,4 @@ rm "$work/stall"
 ctl play
 wait_for "the track to play again" consistent
 stall "before Quit"
-start=$(now_ms)
-gdbus call --session --dest org.mpris.MediaPlayer2.ezgilik --object-path /org/mpris/MediaPlayer2 \
-    --method org.mpris.MediaPlayer2.Quit >/dev/null
-took=$(time_to_end "$start")
-[ "$took" != never ] && [ "$took" -lt 2000 ] || fail "Quit while a read was held ended the player after $took ms"
-echo "ok: Quit while a read was held for 5 s ended the player in $took ms"
+quit_within 2000 "while a read was held for 5 s"
