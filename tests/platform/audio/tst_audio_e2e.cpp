@@ -593,10 +593,10 @@ private slots:
         player.Open();
         QTRY_VERIFY(!player.Opening());  // a server may take longer than the grace
         player.Play();
-        QTest::qWait(300);
-        QCOMPARE(sinkInputs(), before + 1);
+        QTRY_COMPARE(sinkInputs(), before + 1);
+        // Closed off this thread: the stream goes a moment later.
         player.Close();
-        QCOMPARE(sinkInputs(), before);
+        QTRY_COMPARE(sinkInputs(), before);
     }
 
     // The position reaches the length and the 500 ms tick starts the next
@@ -849,7 +849,7 @@ private slots:
                 QVERIFY2(!QTest::currentTestFailed(), qPrintable(QString("seed %1, step %2").arg(seed).arg(step)));
             }
             fixture.click(form.SpeedButton2);
-            QCOMPARE(sinkInputs(), streamsBefore);
+            QTRY_COMPARE(sinkInputs(), streamsBefore);
 
             // And it still plays.
             fixture.click(form.SpeedButton7);
@@ -866,7 +866,7 @@ private slots:
             QCOMPARE(fixture.boxes().errors().size(), errorsBefore);
             QVERIFY2(qAbs(signal::audibleMs(recorded, 0.1) - 500) <= 60, qPrintable(QString("seed %1").arg(seed)));
         }
-        QCOMPARE(sinkInputs(), streamsBefore);
+        QTRY_COMPARE(sinkInputs(), streamsBefore);
     }
 
     // What the program ships with loads the media module at the first open.
