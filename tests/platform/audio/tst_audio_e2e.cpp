@@ -321,8 +321,10 @@ private slots:
         QTest::addColumn<bool>("server");
         const QString hostile = fixtures::writeFile(dir_.path(), "hostile.wav", hostileFloatWav());
         QTest::newRow("float WAV with NaN, infinities, 4.0 and 1e30") << hostile << false;
-        // The server's own conversion to its sink's format would hide an
-        // overshoot here; the row shows the file plays through it.
+        // Through the server: PulseAudio's conversion to its sink's format
+        // would hide an overshoot, and PipeWire's resampler rings on the
+        // stretch at full scale by some 30 %; what it must never give is a
+        // sample that is not finite, or the file's 4.0 and 1e30.
         QTest::newRow("the same through the server") << hostile << true;
         const QString wav = fixtures::sineWav(dir_.path(), "plain.wav", 440, 1.0);
         const QString opus = fixtures::ffmpegFrom(wav, dir_.path() + "/loud.opus", {"-c:a", "libopus"});
@@ -355,7 +357,7 @@ private slots:
             QVERIFY2(std::isfinite(sample), "a sample that is not finite");
             peak = std::max(peak, std::abs(sample));
         }
-        QVERIFY2(peak <= 1.0f, qPrintable(QString::number(peak)));
+        QVERIFY2(peak <= (server ? 1.5f : 1.0f), qPrintable(QString::number(peak)));
         QVERIFY2(signal::audibleMs(recorded, 0.03) >= 800, qPrintable(QString::number(signal::audibleMs(recorded, 0.03))));
     }
 
