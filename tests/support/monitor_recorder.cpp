@@ -8,6 +8,9 @@ void MonitorRecorder::start()
     parec_.start("parec", {"--device=out.monitor", "--format=float32le", "--rate=44100", "--channels=2", "--raw",
                            "--latency-msec=20"});
     parec_.waitForStarted(5000);
+    // Recording once the monitor's first samples come: on a loaded machine
+    // parec reaches the server late.
+    parec_.waitForReadyRead(5000);
 }
 
 QVector<float> MonitorRecorder::soFar()

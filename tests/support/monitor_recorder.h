@@ -9,6 +9,8 @@ class MonitorRecorder {
 public:
     static constexpr int kRate = 44100;
 
+    // Returns once the recording runs (the monitor's first samples have
+    // come), or after 5 s.
     void start();
     // What has been recorded so far, the recording going on: a test waits
     // on it for what it needs to hear.
