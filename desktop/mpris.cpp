@@ -230,12 +230,14 @@ public slots:
             message.setDelayedReply(true);
             QDBusConnection::sessionBus().send(message.createErrorReply(type, why));
         };
-        // "%00" would cut the name short: "b.wav%00.mp3" is not b.wav.
-        if (QByteArray::fromPercentEncoding(Uri.toUtf8()).contains('\0'))
-            return refuse(QDBusError::InvalidArgs, QStringLiteral("A file name cannot hold a NUL character (%00)."));
         const std::optional<QString> path = localFileFromUri(Uri.toUtf8());
-        if (!path)
+        if (!path) {
+            // "%00" would cut the name short: "b.wav%00.mp3" is not b.wav.
+            if (QByteArray::fromPercentEncoding(Uri.toUtf8()).contains('\0'))
+                return refuse(QDBusError::InvalidArgs,
+                              QStringLiteral("A file name cannot hold a NUL character (%00)."));
             return refuse(QDBusError::NotSupported, QStringLiteral("Only file: addresses can be opened."));
+        }
         QTimer::singleShot(0, this, [this, path = *path] {
             control_.openFiles({path});
             announceChanges();

@@ -65,7 +65,7 @@ Album albumIn(const QString& path)
 std::optional<AlbumTrack> findAlbumTrack(const QString& entry)
 {
     const qsizetype hash = entry.lastIndexOf(u'#');
-    if (hash <= 0 || hash == entry.size() - 1 || entry.contains(QChar(0)) || exists(entry))
+    if (hash <= 0 || hash == entry.size() - 1 || exists(entry))
         return std::nullopt;
     // Digits alone: "x.cue#2 " or "x.cue#2\n" is not track 2.
     const QStringView digits = QStringView(entry).sliced(hash + 1);

@@ -102,8 +102,7 @@ xdotool key Return
 wait_for "the box to close" eval '[ "$(boxes)" = 0 ]'
 echo "ok: the media keys act while an error box is up"
 
-gdbus call --session --dest org.mpris.MediaPlayer2.ezgilik --object-path /org/mpris/MediaPlayer2 \
-    --method org.mpris.MediaPlayer2.Quit >/dev/null
+mpris org.mpris.MediaPlayer2.Quit
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "the player ended with $status after Quit"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The media applet's Quit (or a session ending) while a box or a dialog is
 # up: the start-up message, the error box, the box after clearing the list,
-# the add dialog, the open-list dialog and the About box. Each time the real player, playing a
-# track, must end with exit code 0; the time each took is printed.
+# the add dialog, the open-list dialog and the About box. Each time the
+# real player, playing a track, must end with exit code 0; the time each
+# took is printed.
 #   e2e_quit_with_box.sh PROGRAM
 set -euo pipefail
 program="$1"
@@ -26,8 +27,7 @@ sox -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth 30 sine 440 vol 0.5
 quit_with() {
     local started took
     started=$(now_ms)
-    gdbus call --session --dest org.mpris.MediaPlayer2.ezgilik --object-path /org/mpris/MediaPlayer2 \
-        --method org.mpris.MediaPlayer2.Quit >/dev/null
+    mpris org.mpris.MediaPlayer2.Quit
     await_end "$pid"
     took=$(($(now_ms) - started))
     pid=

@@ -42,8 +42,7 @@ time_to_end() {
 quit_within() {
     local start took
     start=$(now_ms)
-    gdbus call --session --dest org.mpris.MediaPlayer2.ezgilik --object-path /org/mpris/MediaPlayer2 \
-        --method org.mpris.MediaPlayer2.Quit >/dev/null
+    mpris org.mpris.MediaPlayer2.Quit
     took=$(time_to_end "$start")
     [ "$took" != never ] && [ "$took" -lt "$1" ] || fail "Quit $2 ended the player after $took ms"
     echo "ok: Quit $2 ended the player in $took ms"
@@ -108,8 +107,7 @@ echo "ok: Stop while opening: stopped in $stopped ms"
 # A sheet handed over on the slow folder (read aside, some seconds), then
 # Stop at once: the entries come, the track does not start.
 printf 'FILE "2.wav" WAVE\r\n TRACK 01 AUDIO\r\n  INDEX 01 00:00:00\r\n' >"$work/slow/album.cue"
-gdbus call --session --dest org.mpris.MediaPlayer2.ezgilik --object-path /org/mpris/MediaPlayer2 \
-    --method org.mpris.MediaPlayer2.Player.OpenUri "file://$work/slow/album.cue" >/dev/null
+mpris org.mpris.MediaPlayer2.Player.OpenUri "file://$work/slow/album.cue"
 ctl stop
 # The sheet's read takes its stat, open and the check of its file, each
 # held half a second: nothing may start for five seconds.

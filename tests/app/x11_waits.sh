@@ -46,6 +46,14 @@ boxes() {
         grep -vc '^322x586+$' || true
 }
 
+# mpris METHOD [ARGUMENT...]: calls the player's media-player interface on
+# the session bus (org.mpris.MediaPlayer2.Quit, ...Player.OpenUri URI).
+mpris() {
+    local method="$1"; shift
+    gdbus call --session --dest org.mpris.MediaPlayer2.ezgilik --object-path /org/mpris/MediaPlayer2 \
+        --method "$method" "$@" >/dev/null
+}
+
 # ends_within SECONDS PID: waits up to SECONDS (whole) for the process PID
 # to end; fails when it has not.
 ends_within() {

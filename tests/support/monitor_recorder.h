@@ -21,7 +21,7 @@ private:
     QVector<float> takeRecorded();
 
     QProcess parec_;
-    QByteArray raw_;  // recorded, stereo, not yet a whole frame at its end
+    QByteArray raw_;  // everything recorded so far, stereo
 };
 
 namespace signal {

@@ -112,7 +112,6 @@ void TForm1::addHanded(const QList<Handed>& handed, bool play, quint64 given)
     if (!play || first < 0 || commandsCame_ != given)
         return;
     ListBox1->SetItemIndex(first);
-    startingHandover_ = true;
-    Application->HandleEvent([this] { SpeedButton1->Click(); });
-    startingHandover_ = false;
+    // The play button's steps, not its click: this start is no new command.
+    Application->HandleEvent([this] { playSelectedEntry(); });
 }

@@ -197,7 +197,6 @@ private:
     // are not commands. Window's thread only.
     void commandCame();
     quint64 commandsCame_ = 0;
-    bool startingHandover_ = false;
 
     TimeSettings regionalTime_;
     // Whether the list had the focus when it was folded away.

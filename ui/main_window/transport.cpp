@@ -67,7 +67,7 @@ void TForm1::commandCame()
 
 void TForm1::SpeedButton1Click(QObject*)
 {
-    if (!advancing_ && !startingHandover_)
+    if (!advancing_)
         commandCame();
     playSelectedEntry();
 }
