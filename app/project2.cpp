@@ -14,7 +14,7 @@
 #include "platform/toolkit/translations.h"
 #include "platform/toolkit/tspeedbutton.h"
 #include "platform/toolkit/ttrackbar.h"
-#include "playback/playback_core.h"
+#include "playback/playback_controller.h"
 #include "playback/tmediaplayer.h"
 #include "ui/about/taboutbox.h"
 #include "ui/help/tform3.h"
@@ -52,13 +52,19 @@ public:
         if (!Form1)
             return state;
         const TMediaPlayer& player = *Form1->MediaPlayer1;
-        if (player.Opening()) {
+        const PlaybackController& playback = player.Controller();
+        switch (playback.heard()) {
+        case PlaybackController::State::Stopped:
+            break;
+        case PlaybackController::State::Opening:
             // The track being opened is the one that will be heard: named
             // at once, as playing (or paused, when a pause came meanwhile).
-            state.file = player.Core().track();
-            state.playback = player.Core().startsPaused() ? desktop::Playback::Paused : desktop::Playback::Playing;
-        } else if (player.DeviceOpen()) {
-            state.file = player.Core().track();
+            state.file = playback.core().track();
+            state.playback = playback.core().startsPaused() ? desktop::Playback::Paused : desktop::Playback::Playing;
+            break;
+        case PlaybackController::State::Playing:
+        case PlaybackController::State::Paused: {
+            state.file = playback.core().track();
             const audio::TrackTags tags = player.Tags();
             state.title = tags.title;
             state.artist = tags.artist;
@@ -73,9 +79,10 @@ public:
                 return state;  // failed: the next tick reports it and stops
             }
             state.positionMs = player.Position();
-            if (PlayState == Playing)
-                state.playback = player.Mode() == TMediaPlayer::mpPaused ? desktop::Playback::Paused
-                                                                         : desktop::Playback::Playing;
+            state.playback = playback.heard() == PlaybackController::State::Paused ? desktop::Playback::Paused
+                                                                                  : desktop::Playback::Playing;
+            break;
+        }
         }
         state.volume = Form1->VolumeControl1->WaveVolume() / 255.0;
         const bool listButtons = Form1->ListButtonsEnabled();
@@ -174,7 +181,7 @@ private:
             if (changed_)
                 changed_();
         };
-        QObject::connect(&Form1->MediaPlayer1->Core(), &PlaybackCore::changed, Form1, changed);
+        QObject::connect(&Form1->MediaPlayer1->Controller(), &PlaybackController::changed, Form1, changed);
         QObject::connect(Form1, &TForm1::Ticked, Form1, changed);
         QObject::connect(Form1->TrackBar3, &QSlider::valueChanged, Form1, changed);
     }

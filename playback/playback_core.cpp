@@ -3,7 +3,7 @@
 #include "platform/audio/media_device.h"
 #include "platform/toolkit/aside.h"
 
-#include <condition_variable>
+#include <chrono>
 #include <mutex>
 #include <utility>
 
@@ -11,11 +11,10 @@
 // opens.
 struct PlaybackCore::Request {
     Request(quint64 g, QString p) : generation(g), path(std::move(p)) {}
-    const quint64 generation;
+    quint64 generation;  // window's thread only: a track ahead that is taken gets a new one
     const QString path;
 
     std::mutex mutex;
-    std::condition_variable ended;
     // Guarded by mutex. `done` and what comes with it are set by the
     // opening thread, once; `abandoned` by the window's thread, after which
     // the opening thread closes what it opened itself and posts nothing.
@@ -27,13 +26,17 @@ struct PlaybackCore::Request {
 
 namespace {
 
+// How often a track ahead in a stream of its own looks whether the open
+// track has ended: well within the silence a change of stream may take.
+constexpr std::chrono::milliseconds kAheadStartCheck{10};
+
 // Closes a track off the window's thread: its output waits for its render
 // thread, which may be inside a read that hangs (a network share that
 // stalls).
-void closeAside(std::unique_ptr<audio::MediaDevice> device)
+void closeAside(std::shared_ptr<audio::MediaDevice> device)
 {
     if (device)
-        startAside([device = std::shared_ptr<audio::MediaDevice>(std::move(device))]() mutable { device.reset(); });
+        startAside([device = std::move(device)]() mutable { device.reset(); });
 }
 
 }  // namespace
@@ -41,38 +44,73 @@ void closeAside(std::unique_ptr<audio::MediaDevice> device)
 PlaybackCore::PlaybackCore(std::shared_ptr<audio::MediaDeviceFactory> devices, QObject* parent)
     : QObject(parent), devices_(std::move(devices))
 {
+    aheadStart_.setInterval(kAheadStartCheck);
+    connect(&aheadStart_, &QTimer::timeout, this, &PlaybackCore::startAheadWhenDue);
 }
 
 PlaybackCore::~PlaybackCore()
 {
-    abandonPending();
+    abandon(pending_);
+    abandon(ahead_);
     closeAside(std::move(device_));
 }
 
-quint64 PlaybackCore::open(const QString& path)
+quint64 PlaybackCore::open(const QString& path, bool takeAhead)
 {
-    std::unique_ptr<audio::MediaDevice> closing = std::move(device_);
+    std::shared_ptr<audio::MediaDevice> closing = std::move(device_);
     deviceTrack_.clear();
-    if (pending_) {
+    abandon(pending_);
+    pauseWhenOpen_ = false;
+    aheadStart_.stop();
+    if (takeAhead && ahead_ && ahead_->path == path) {
+        // The track ahead is the one wanted: what sounds of it sounds on,
+        // paused if it was paused.
+        if (audio::MediaDevice* device = aheadDevice(); device && aheadSounds())
+            pauseWhenOpen_ = device->mode() == audio::MediaDevice::Mode::Paused;
+        pending_ = std::move(ahead_);
+        pending_->generation = ++generation_;
+        closeAside(std::move(closing));
         std::lock_guard lock(pending_->mutex);
         if (pending_->done)
-            closing = std::move(pending_->device);  // opened, but no longer wanted
-        else
-            pending_->abandoned = true;
+            QMetaObject::invokeMethod(this, "takeEnded", Qt::QueuedConnection);
+    } else {
+        abandon(ahead_);
+        pending_ = startRequest(path, nullptr, std::move(closing));
     }
-    pauseWhenOpen_ = false;
+    aheadStarted_ = false;
+    announce();
+    return pending_->generation;
+}
+
+void PlaybackCore::openAhead(const QString& path)
+{
+    if (ahead_ || pending_ || !device_)
+        return;
+    aheadStarted_ = false;
+    ahead_ = startRequest(path, device_, nullptr);
+}
+
+QString PlaybackCore::ahead() const
+{
+    return ahead_ ? ahead_->path : QString();
+}
+
+std::shared_ptr<PlaybackCore::Request> PlaybackCore::startRequest(const QString& path,
+                                                                  std::shared_ptr<audio::MediaDevice> after,
+                                                                  std::shared_ptr<audio::MediaDevice> closing)
+{
     auto request = std::make_shared<Request>(++generation_, path);
-    pending_ = request;
-    startAside([this, request, devices = devices_, closing = std::shared_ptr<audio::MediaDevice>(std::move(closing))]() mutable {
+    startAside([this, request, devices = devices_, after = std::move(after), closing = std::move(closing)]() mutable {
         closing.reset();
         std::unique_ptr<audio::MediaDevice> opened;
         QString error;
         try {
-            opened = devices->open(request->path);
+            opened = after ? devices->openAfter(request->path, *after) : devices->open(request->path);
         } catch (const audio::DeviceError& e) {
             error = e.message();
         } catch (...) {
         }
+        after.reset();
         std::unique_lock lock(request->mutex);
         if (request->abandoned) {
             lock.unlock();
@@ -81,46 +119,34 @@ quint64 PlaybackCore::open(const QString& path)
         request->done = true;
         request->device = std::move(opened);
         request->error = error;
-        request->ended.notify_all();
         // Posted under the request's lock, which the core's end takes to
         // abandon it: the core is alive here, and a call it does not live
         // to take is dropped with it. The call carries nothing: what it
         // takes is behind the lock.
         QMetaObject::invokeMethod(this, "takeEnded", Qt::QueuedConnection);
     });
-    announce();
-    return request->generation;
-}
-
-std::optional<PlaybackCore::Outcome> PlaybackCore::settle(std::chrono::milliseconds grace)
-{
-    if (!pending_)
-        return std::nullopt;
-    const std::shared_ptr<Request> request = pending_;
-    {
-        std::unique_lock lock(request->mutex);
-        if (!request->ended.wait_for(lock, grace, [&] { return request->done; }))
-            return std::nullopt;
-    }
-    Outcome outcome = apply(*request);
-    announce();
-    return outcome;
+    return request;
 }
 
 void PlaybackCore::takeEnded()
 {
-    // The open that posted this may have been settled, replaced or
-    // abandoned meanwhile: only the pending one, once done, is taken.
-    const std::shared_ptr<Request> request = pending_;
-    if (!request)
-        return;
-    {
-        std::lock_guard lock(request->mutex);
-        if (!request->done)
-            return;
+    // The opens that posted this may have been replaced or abandoned
+    // meanwhile: only the pending one, once done, is taken.
+    if (const std::shared_ptr<Request> request = pending_) {
+        bool done = false;
+        {
+            std::lock_guard lock(request->mutex);
+            done = request->done;
+        }
+        if (done) {
+            const Outcome outcome = apply(*request);
+            emit openEnded(request->generation, outcome);
+        }
     }
-    const Outcome outcome = apply(*request);
-    emit openEnded(request->generation, outcome);
+    // A track ahead with a stream of its own is started once the open one
+    // has ended.
+    if (audio::MediaDevice* device = aheadDevice(); device && !device->follows() && !aheadStarted_)
+        aheadStart_.start();
     announce();
 }
 
@@ -140,24 +166,57 @@ PlaybackCore::Outcome PlaybackCore::apply(Request& request)
     return outcome;
 }
 
-void PlaybackCore::abandonPending()
+void PlaybackCore::abandon(std::shared_ptr<Request>& request)
 {
-    if (!pending_)
+    if (!request)
         return;
     {
-        std::lock_guard lock(pending_->mutex);
-        if (pending_->done)
-            closeAside(std::move(pending_->device));
+        std::lock_guard lock(request->mutex);
+        if (request->done)
+            closeAside(std::move(request->device));
         else
-            pending_->abandoned = true;
+            request->abandoned = true;
     }
-    pending_.reset();
-    pauseWhenOpen_ = false;
+    request.reset();
+}
+
+audio::MediaDevice* PlaybackCore::aheadDevice() const
+{
+    if (!ahead_)
+        return nullptr;
+    std::lock_guard lock(ahead_->mutex);
+    return ahead_->done ? ahead_->device.get() : nullptr;
+}
+
+bool PlaybackCore::aheadSounds() const
+{
+    audio::MediaDevice* device = aheadDevice();
+    return device && device_ && device_->mode() == audio::MediaDevice::Mode::Stopped &&
+           (device->follows() || aheadStarted_);
+}
+
+void PlaybackCore::startAheadWhenDue()
+{
+    audio::MediaDevice* device = aheadDevice();
+    if (!device || aheadStarted_) {
+        aheadStart_.stop();
+        return;
+    }
+    if (!device_ || device_->mode() != audio::MediaDevice::Mode::Stopped)
+        return;
+    aheadStart_.stop();
+    aheadStarted_ = true;
+    device->play();
+    announce();
 }
 
 void PlaybackCore::close()
 {
-    abandonPending();
+    abandon(pending_);
+    abandon(ahead_);
+    aheadStart_.stop();
+    aheadStarted_ = false;
+    pauseWhenOpen_ = false;
     closeAside(std::move(device_));
     deviceTrack_.clear();
     announce();
@@ -167,9 +226,12 @@ void PlaybackCore::play()
 {
     if (!device_)
         return;
-    device_->play();
-    if (std::exchange(pauseWhenOpen_, false))
+    if (!std::exchange(pauseWhenOpen_, false))
+        device_->play();
+    else if (device_->mode() != audio::MediaDevice::Mode::Paused) {
+        device_->play();
         device_->pause();
+    }
     announce();
 }
 
@@ -180,14 +242,15 @@ void PlaybackCore::pause()
         announce();
         return;
     }
-    if (!device_)
+    audio::MediaDevice* sounding = aheadSounds() ? aheadDevice() : device_.get();
+    if (!sounding)
         return;
-    switch (device_->mode()) {
+    switch (sounding->mode()) {
     case audio::MediaDevice::Mode::Playing:
-        device_->pause();
+        sounding->pause();
         break;
     case audio::MediaDevice::Mode::Paused:
-        device_->resume();
+        sounding->resume();
         break;
     case audio::MediaDevice::Mode::Stopped:
         break;
@@ -199,9 +262,10 @@ PlaybackCore::State PlaybackCore::state() const
 {
     if (pending_)
         return State::Opening;
-    if (!device_)
+    const audio::MediaDevice* sounding = aheadSounds() ? aheadDevice() : device_.get();
+    if (!sounding)
         return State::Stopped;
-    switch (device_->mode()) {
+    switch (sounding->mode()) {
     case audio::MediaDevice::Mode::Playing:
         return State::Playing;
     case audio::MediaDevice::Mode::Paused:

@@ -2,7 +2,7 @@
 
 #include "platform/audio/media_device.h"
 #include "platform/toolkit/errors.h"
-#include "playback/playback_core.h"
+#include "playback/playback_controller.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,27 +10,17 @@
 namespace {
 
 const QString kNoDeviceOpen = QStringLiteral("No MCI device open");
-const QString kUnknownError = QStringLiteral("Unknown error code");
 
 int toMilliseconds(std::chrono::milliseconds time)
 {
     return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(time.count(), INT_MIN, INT_MAX));
 }
 
-QString openError(const PlaybackCore::Outcome& outcome)
-{
-    return outcome.error.isEmpty() ? kUnknownError : outcome.error;
-}
-
 }  // namespace
 
 TMediaPlayer::TMediaPlayer(std::unique_ptr<audio::MediaDeviceFactory> devices, QObject* owner)
-    : QObject(owner), core_(new PlaybackCore(std::move(devices), this))
+    : QObject(owner), controller_(new PlaybackController(std::move(devices), this))
 {
-    connect(core_, &PlaybackCore::openEnded, this,
-            [this](quint64, const PlaybackCore::Outcome& outcome) {
-                emit Opened(outcome.opened ? QString() : openError(outcome));
-            });
 }
 
 TMediaPlayer::~TMediaPlayer()
@@ -38,48 +28,50 @@ TMediaPlayer::~TMediaPlayer()
     Close();
 }
 
+PlaybackCore& TMediaPlayer::Core() const
+{
+    return controller_->core();
+}
+
 void TMediaPlayer::Open()
 {
-    core_->open(fileName_);
-    const std::optional<PlaybackCore::Outcome> outcome = core_->settle(openGrace_);
-    if (outcome && !outcome->opened)
-        throw EMCIDeviceError(openError(*outcome));
+    controller_->open(fileName_);
 }
 
 void TMediaPlayer::Play()
 {
-    if (!core_->device())
+    if (!Core().device())
         throw EMCIDeviceError(kNoDeviceOpen);
-    core_->play();
+    Core().play();
 }
 
 void TMediaPlayer::Close()
 {
-    core_->close();
+    controller_->close();
 }
 
 void TMediaPlayer::Pause()
 {
-    if (!core_->device() && !Opening())
+    if (!Core().device() && !Opening())
         throw EMCIDeviceError(kNoDeviceOpen);
-    core_->pause();
+    Core().pause();
 }
 
 bool TMediaPlayer::DeviceOpen() const
 {
-    return core_->device() != nullptr;
+    return Core().device() != nullptr;
 }
 
 bool TMediaPlayer::Opening() const
 {
-    return core_->state() == PlaybackCore::State::Opening;
+    return Core().state() == PlaybackCore::State::Opening;
 }
 
 TMediaPlayer::TMPModes TMediaPlayer::Mode() const
 {
-    if (!core_->device())
+    if (!Core().device())
         return mpNotReady;
-    switch (core_->device()->mode()) {
+    switch (Core().device()->mode()) {
     case audio::MediaDevice::Mode::Playing:
         return mpPlaying;
     case audio::MediaDevice::Mode::Paused:
@@ -92,7 +84,7 @@ TMediaPlayer::TMPModes TMediaPlayer::Mode() const
 
 audio::TrackTags TMediaPlayer::Tags() const
 {
-    return core_->device() ? core_->device()->tags() : audio::TrackTags{};
+    return Core().device() ? Core().device()->tags() : audio::TrackTags{};
 }
 
 int TMediaPlayer::Length() const
@@ -106,12 +98,12 @@ int TMediaPlayer::Length() const
 
 int TMediaPlayer::Position() const
 {
-    return core_->device() ? toMilliseconds(core_->device()->position()) : 0;
+    return Core().device() ? toMilliseconds(Core().device()->position()) : 0;
 }
 
 const audio::MediaDevice& TMediaPlayer::openDevice() const
 {
-    if (!core_->device())
+    if (!Core().device())
         throw EMCIDeviceError(kNoDeviceOpen);
-    return *core_->device();
+    return *Core().device();
 }

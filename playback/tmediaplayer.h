@@ -4,18 +4,18 @@
 
 #include <QObject>
 #include <QString>
-#include <chrono>
 #include <memory>
 
 namespace audio {
 class MediaDevice;
 class MediaDeviceFactory;
 }
+class PlaybackController;
 class PlaybackCore;
 
 // The media player: plays one file at a time through the device that suits
-// it, by way of the playback core. Times are milliseconds. Errors are
-// EMCIDeviceError.
+// it, by way of the playback controller, which keeps the rules of what
+// plays. Times are milliseconds. Errors are EMCIDeviceError.
 class TMediaPlayer : public QObject {
     Q_OBJECT
 public:
@@ -25,10 +25,8 @@ public:
     const QString& FileName() const { return fileName_; }
     void SetFileName(const QString& fileName) { fileName_ = fileName; }
 
-    // Closes the open device, then opens FileName aside. A file that opens
-    // within OpenGrace is open when this returns, or its error raised with
-    // no device open; a slower one goes on opening (Opening()), and Opened
-    // tells how it ended.
+    // Closes the open device, then opens FileName aside (Opening()); the
+    // controller's trackOpened, or its error box, tells how it ended.
     void Open();
     // Starts playback from the current position; returns at once.
     void Play();
@@ -53,23 +51,14 @@ public:
     // they say nothing or no device is open.
     audio::TrackTags Tags() const;
 
-    // How long Open waits for a file before it leaves it opening.
-    static constexpr std::chrono::milliseconds kOpenGrace{50};
-    void SetOpenGrace(std::chrono::milliseconds grace) { openGrace_ = grace; }
-
-    // The state and the track, for those who show them.
-    PlaybackCore& Core() const { return *core_; }
-
-signals:
-    // A file that Open left opening has opened (`error` empty), or failed
-    // with `error` and no device open. Not sent when a later Open or Close
-    // has taken its place.
-    void Opened(const QString& error);
+    // The rules of what plays, and the state and the track for those who
+    // show them.
+    PlaybackController& Controller() const { return *controller_; }
+    PlaybackCore& Core() const;
 
 private:
     const audio::MediaDevice& openDevice() const;
 
-    PlaybackCore* core_;
+    PlaybackController* controller_;
     QString fileName_;
-    std::chrono::milliseconds openGrace_ = kOpenGrace;
 };

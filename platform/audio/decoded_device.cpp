@@ -4,9 +4,12 @@
 
 namespace audio {
 
-DecodedDevice::DecodedDevice(std::unique_ptr<Output> output, int rate, TrackTags tags)
-    : output_(std::move(output)), rate_(rate), tags_(std::move(tags))
+DecodedDevice::DecodedDevice(std::unique_ptr<Output> output, int rate, TrackTags tags, bool follows)
+    : output_(std::move(output)), rate_(rate), tags_(std::move(tags)), follows_(follows)
 {
+    // One that follows sounds as soon as the track before it has ended.
+    if (follows_)
+        mode_ = Mode::Playing;
 }
 
 void DecodedDevice::play()

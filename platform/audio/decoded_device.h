@@ -13,7 +13,8 @@ namespace audio {
 // once the output has played everything.
 class DecodedDevice : public MediaDevice {
 public:
-    DecodedDevice(std::unique_ptr<Output> output, int rate, TrackTags tags);
+    // `follows`: the output plays on from the track before it by itself.
+    DecodedDevice(std::unique_ptr<Output> output, int rate, TrackTags tags, bool follows = false);
 
     void play() override;
     void pause() override;
@@ -22,6 +23,9 @@ public:
     std::chrono::milliseconds length() const override;
     std::chrono::milliseconds position() const override;
     TrackTags tags() const override { return tags_; }
+    bool follows() const override { return follows_; }
+    // The output, for the track that is to follow this one.
+    Output& output() const { return *output_; }
 
 private:
     std::chrono::milliseconds framesToTime(std::int64_t frames) const;
@@ -30,6 +34,7 @@ private:
     int rate_;
     TrackTags tags_;
     Mode mode_ = Mode::Stopped;
+    bool follows_;
 };
 
 }  // namespace audio

@@ -98,11 +98,21 @@ FileMediaDevices::~FileMediaDevices() = default;
 
 std::unique_ptr<MediaDevice> FileMediaDevices::open(const QString& path)
 {
+    return openTrack(path, nullptr);
+}
+
+std::unique_ptr<MediaDevice> FileMediaDevices::openAfter(const QString& path, MediaDevice& current)
+{
+    return openTrack(path, &current);
+}
+
+std::unique_ptr<MediaDevice> FileMediaDevices::openTrack(const QString& path, MediaDevice* after)
+{
     // The system would open the name up to the NUL: another file.
     if (path.contains(QChar(0)))
         throw DeviceError(messages::nulInName(path));
     if (const std::optional<cue::AlbumTrack> track = cue::findAlbumTrack(path))
-        return openAlbumTrack(path, *track);
+        return openAlbumTrack(path, *track, after);
     bool midi = false;
     std::unique_ptr<Decoder> decoder = openDecoder(path, midi);
     // A MIDI file's name is the decoder's; other files' tags are TagLib's,
@@ -117,12 +127,13 @@ std::unique_ptr<MediaDevice> FileMediaDevices::open(const QString& path)
             tags.replayGain = read.replayGain;
         }
     }
-    return play(std::move(decoder), path, std::move(tags));
+    return play(std::move(decoder), path, std::move(tags), after);
 }
 
 // A track of an album kept in one file: its range of the file, named by
 // the sheet; the cover and the level are the file's.
-std::unique_ptr<MediaDevice> FileMediaDevices::openAlbumTrack(const QString& entry, const cue::AlbumTrack& album)
+std::unique_ptr<MediaDevice> FileMediaDevices::openAlbumTrack(const QString& entry, const cue::AlbumTrack& album,
+                                                              MediaDevice* after)
 {
     bool midi = false;
     std::unique_ptr<Decoder> decoder = openDecoder(album.file, midi);
@@ -140,17 +151,24 @@ std::unique_ptr<MediaDevice> FileMediaDevices::openAlbumTrack(const QString& ent
     tags.replayGain = file.replayGain;
     decoder = trackRange(std::move(decoder), cue::startFrame(track, rate), cue::endFrame(album.sheet, album.index, rate),
                          tags, entry);
-    return play(std::move(decoder), entry, std::move(tags));
+    return play(std::move(decoder), entry, std::move(tags), after);
 }
 
-std::unique_ptr<MediaDevice> FileMediaDevices::play(std::unique_ptr<Decoder> decoder, const QString& path, TrackTags tags)
+std::unique_ptr<MediaDevice> FileMediaDevices::play(std::unique_ptr<Decoder> decoder, const QString& path, TrackTags tags,
+                                                    MediaDevice* after)
 {
     const int rate = decoder->format().rate;
     // Levelled as its tags ask; the system volume is left alone.
     if (tags.replayGain)
         decoder = withReplayGain(std::move(decoder), *tags.replayGain);
     decoder = withinFullScale(std::move(decoder));
-    std::unique_ptr<Output> output = sink_->open(std::move(decoder), path, trackTitle(tags.title, path));
+    const QString name = trackTitle(tags.title, path);
+    // In the stream of the track before it where it can, else in its own.
+    if (auto* before = dynamic_cast<DecodedDevice*>(after)) {
+        if (std::unique_ptr<Output> output = before->output().follow(decoder, name))
+            return std::make_unique<DecodedDevice>(std::move(output), rate, std::move(tags), true);
+    }
+    std::unique_ptr<Output> output = sink_->open(std::move(decoder), path, name);
     return std::make_unique<DecodedDevice>(std::move(output), rate, std::move(tags));
 }
 

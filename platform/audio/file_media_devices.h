@@ -30,13 +30,17 @@ public:
     ~FileMediaDevices() override;
 
     std::unique_ptr<MediaDevice> open(const QString& path) override;
+    std::unique_ptr<MediaDevice> openAfter(const QString& path, MediaDevice& current) override;
 
 private:
-    std::unique_ptr<MediaDevice> openAlbumTrack(const QString& entry, const cue::AlbumTrack& album);
+    // Opens `path`, to follow `after` when it is given.
+    std::unique_ptr<MediaDevice> openTrack(const QString& path, MediaDevice* after);
+    std::unique_ptr<MediaDevice> openAlbumTrack(const QString& entry, const cue::AlbumTrack& album, MediaDevice* after);
     // The decoder for a file, by its content; `midi` says whether it is a
     // MIDI file, which names itself.
     std::unique_ptr<Decoder> openDecoder(const QString& path, bool& midi);
-    std::unique_ptr<MediaDevice> play(std::unique_ptr<Decoder> decoder, const QString& path, TrackTags tags);
+    std::unique_ptr<MediaDevice> play(std::unique_ptr<Decoder> decoder, const QString& path, TrackTags tags,
+                                      MediaDevice* after);
     std::unique_ptr<Decoder> openOrOthers(const QString& path, std::unique_ptr<Decoder> (*dedicated)(const QString&));
 
     std::unique_ptr<AudioSink> sink_;

@@ -45,6 +45,10 @@ public:
     virtual std::chrono::milliseconds position() const = 0;
     // What the file's own tags say of it.
     virtual TrackTags tags() const = 0;
+    // True when the device was opened after another and plays on from that
+    // one's last frame by itself, in the same stream; false when it waits
+    // for play().
+    virtual bool follows() const { return false; }
 };
 
 // Opens the device that suits a file. Throws DeviceError when the file cannot
@@ -55,6 +59,15 @@ class MediaDeviceFactory {
 public:
     virtual ~MediaDeviceFactory() = default;
     virtual std::unique_ptr<MediaDevice> open(const QString& path) = 0;
+    // Opens `path` to follow `current`, a device this factory opened: where
+    // the two agree in rate and channels its sound follows on from
+    // current's last frame (follows()); else it is opened as open() does.
+    // `current` stays alive meanwhile, and the window's thread may use it.
+    virtual std::unique_ptr<MediaDevice> openAfter(const QString& path, MediaDevice& current)
+    {
+        (void)current;
+        return open(path);
+    }
 };
 
 }  // namespace audio

@@ -31,6 +31,18 @@ public:
     // Why the output can play no more (its sound server has gone for
     // good), as a message naming the file; empty while it can.
     virtual QString failure() const { return {}; }
+    // Takes `next` and gives the output that plays it in this one's stream,
+    // its first frame right after this one's last, with no gap; leaves
+    // `next` and gives none when it cannot (another rate or channel count,
+    // a track already queued after this one, a stream already ending).
+    // Called from any thread; the new output is made and destroyed as this
+    // one is, and this one may go first, once it has finished.
+    virtual std::unique_ptr<Output> follow(std::unique_ptr<Decoder>& next, const QString& name)
+    {
+        (void)next;
+        (void)name;
+        return nullptr;
+    }
 };
 
 // Where outputs come from: the sound server, or a clock for tests.

@@ -92,8 +92,24 @@ private:
     std::shared_ptr<PulseConnection> connection_;
 };
 
-// One playback stream, and the stream that takes its place when the sound
-// server goes away and comes back. Three threads meet here:
+// One track's frames in a stream: the first track, or one that follows the
+// track before it with no gap.
+struct Segment {
+    Segment(std::unique_ptr<Decoder> d, QString n) : decoder(std::move(d)), name(std::move(n)) {}
+    // Read by the render thread only; its totalFrames() from any thread.
+    const std::unique_ptr<Decoder> decoder;
+    const QString name;
+    // Under the stream's ringMutex_: the frame of the stream at which it
+    // begins (-1 until the render thread reaches it), the frames it has
+    // given, and whether it has given its last.
+    std::int64_t first = -1;
+    std::int64_t given = 0;
+    bool ended = false;
+};
+
+// One playback stream, the tracks it plays one after another, and the
+// stream that takes its place when the sound server goes away and comes
+// back. Three threads meet here:
 // - a thread of the playback core's: construction and destruction, which
 //   waits for the render thread;
 // - the user-interface thread: start(), pause() and the queries;
@@ -107,24 +123,26 @@ private:
 // and the new loop locked. Every callback that carries `this` (state,
 // write, drain) is cleared or cancelled in release() before the stream or
 // the output goes.
-class PulseOutput : public Output {
+class PulseStream {
 public:
-    PulseOutput(std::shared_ptr<Connections> connections, ServerLossTimings timings, std::unique_ptr<Decoder> decoder,
-                const QString& path, const QString& name, PulseClient::Clock::time_point deadline)
+    PulseStream(std::shared_ptr<Connections> connections, ServerLossTimings timings, std::shared_ptr<Segment> first,
+                const QString& path, PulseClient::Clock::time_point deadline)
         : connections_(std::move(connections)),
           timings_(timings),
-          decoder_(std::move(decoder)),
           path_(path),
-          name_(cutText(name, kMaxStreamName)),
-          ring_(kRingFrames, std::max(decoder_->format().channels, 1))
+          name_(first->name),
+          ring_(kRingFrames, std::max(first->decoder->format().channels, 1)),
+          reading_(std::move(first))
     {
-        const AudioFormat format = decoder_->format();
+        const AudioFormat format = reading_->decoder->format();
         // Checked before any narrowing: 257 channels must not pass as 1.
         if (format.channels < 1 || format.channels > static_cast<int>(PA_CHANNELS_MAX) || format.rate < 1 ||
             static_cast<std::uint32_t>(format.rate) > PA_RATE_MAX)
             throw DeviceError(messages::outputFailed(path, QStringLiteral("desteklenmeyen ses biçimi")));
         frameBytes_ = sizeof(float) * static_cast<std::size_t>(format.channels);
         rate_ = format.rate;
+        format_ = format;
+        reading_->first = 0;
         heardRing_ = FrameRing(static_cast<std::size_t>(format.rate) * kKeptUnheard.count(), format.channels);
         connection_ = connections_->live(path, deadline);
         {
@@ -139,7 +157,7 @@ public:
         render_ = std::thread([this] { render(); });
     }
 
-    ~PulseOutput() override
+    ~PulseStream()
     {
         // Silent at once, though the render thread may be held a while in
         // a read (a network share that stalls).
@@ -156,7 +174,10 @@ public:
         withLoop([this] { release(); });
     }
 
-    void start() override
+    PulseStream(const PulseStream&) = delete;
+    PulseStream& operator=(const PulseStream&) = delete;
+
+    void start()
     {
         withLoop([this] {
             startWanted_ = true;
@@ -167,7 +188,7 @@ public:
         });
     }
 
-    void pause() override
+    void pause()
     {
         withLoop([this] {
             startWanted_ = false;
@@ -175,17 +196,81 @@ public:
         });
     }
 
-    std::int64_t playedFrames() const override
+    // Queues `next` to play right after `after`, the track last queued, in
+    // this stream, and gives its part; leaves `next` and gives none when it
+    // cannot: another format, a track already queued, or a stream that has
+    // begun to drain, failed or fallen silent. Called from any thread.
+    std::shared_ptr<Segment> follow(const std::shared_ptr<Segment>& after, std::unique_ptr<Decoder>& next,
+                                    const QString& name)
     {
-        if (finished_)
-            return totalFrames();
-        return withLoop([this] { return heardNow(); });
+        const AudioFormat format = next->format();
+        if (format.rate != format_.rate || format.channels != format_.channels)
+            return nullptr;
+        std::lock_guard lock(ringMutex_);
+        if (after != reading_ || next_ || sourceEnded_ || stopping_ || lost_ || !failure_.isEmpty())
+            return nullptr;
+        next_ = std::make_shared<Segment>(std::move(next), name);
+        return next_;
     }
 
-    std::int64_t totalFrames() const override { return decoder_->totalFrames(); }
-    bool finished() const override { return finished_; }
+    // A track's output has gone: a track queued and not yet reached is
+    // taken off; one that has not yet been heard to its end silences the
+    // stream, as the output of the track that sounds would.
+    void drop(const std::shared_ptr<Segment>& segment)
+    {
+        {
+            std::lock_guard lock(ringMutex_);
+            if (segment == next_) {
+                next_.reset();
+                return;
+            }
+        }
+        if (finished(*segment))
+            return;
+        withLoop([this] {
+            startWanted_ = false;
+            cork(true);
+            finished_ = true;
+        });
+        {
+            std::lock_guard lock(ringMutex_);
+            stopping_ = true;
+        }
+        space_.notify_all();
+    }
 
-    QString failure() const override
+    // The frames of `segment` that have reached the listener.
+    std::int64_t playedFrames(const Segment& segment) const
+    {
+        if (finished(segment))
+            return totalFrames(segment);
+        const std::int64_t heard = withLoop([this] { return heardNow(); });
+        std::lock_guard lock(ringMutex_);
+        if (segment.first < 0)
+            return 0;
+        return std::clamp<std::int64_t>(heard - segment.first, 0, totalFrames(segment));
+    }
+
+    static std::int64_t totalFrames(const Segment& segment) { return segment.decoder->totalFrames(); }
+
+    // True once every frame of `segment` has been heard: the stream has
+    // drained after its last track, or the track after it has begun to
+    // sound.
+    bool finished(const Segment& segment) const
+    {
+        if (finished_)
+            return true;
+        std::int64_t end = 0;
+        {
+            std::lock_guard lock(ringMutex_);
+            if (!segment.ended || reading_.get() == &segment)
+                return false;
+            end = segment.first + segment.given;
+        }
+        return withLoop([this] { return heardNow(); }) >= end;
+    }
+
+    QString failure() const
     {
         std::lock_guard lock(ringMutex_);
         return failure_;
@@ -241,8 +326,8 @@ private:
             cause = connection.lastError();
             return nullptr;
         }
-        pa_stream_set_state_callback(stream, &PulseOutput::onState, this);
-        pa_stream_set_write_callback(stream, &PulseOutput::onWrite, this);
+        pa_stream_set_state_callback(stream, &PulseStream::onState, this);
+        pa_stream_set_write_callback(stream, &PulseStream::onWrite, this);
         pa_buffer_attr attr;
         attr.maxlength = static_cast<uint32_t>(-1);
         attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(
@@ -336,15 +421,38 @@ private:
             }
             if (!woken)
                 continue;
-            const std::size_t got = decoder_->read(block.data(), kBlockFrames);
+            std::shared_ptr<Segment> segment;
             {
                 std::lock_guard lock(ringMutex_);
-                if (got > 0)
-                    ring_.push(block.data(), got);
-                else
-                    sourceEnded_ = true;
+                segment = reading_;
             }
-            withLoop([this] { feed(); });
+            const std::size_t got = segment->decoder->read(block.data(), kBlockFrames);
+            bool renamed = false;
+            {
+                std::lock_guard lock(ringMutex_);
+                if (got > 0) {
+                    ring_.push(block.data(), got);
+                    segment->given += static_cast<std::int64_t>(got);
+                    pushed_ += static_cast<std::int64_t>(got);
+                } else {
+                    segment->ended = true;
+                    if (next_) {
+                        // The next track's first frame right after this
+                        // one's last, in the same stream.
+                        next_->first = pushed_;
+                        reading_ = std::move(next_);
+                        name_ = reading_->name;
+                        renamed = true;
+                    } else {
+                        sourceEnded_ = true;
+                    }
+                }
+            }
+            withLoop([this, renamed] {
+                if (renamed)
+                    rename();
+                feed();
+            });
         }
     }
 
@@ -483,6 +591,17 @@ private:
         heardNow();
     }
 
+    // Tells mixers the stream's new track. Called locked.
+    void rename()
+    {
+        if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY)
+            return;
+        std::unique_ptr<pa_proplist, decltype(&pa_proplist_free)> properties(pa_proplist_new(), &pa_proplist_free);
+        pa_proplist_sets(properties.get(), PA_PROP_MEDIA_NAME, name_.toUtf8().constData());
+        if (pa_operation* op = pa_stream_proplist_update(stream_, PA_UPDATE_REPLACE, properties.get(), nullptr, nullptr))
+            pa_operation_unref(op);
+    }
+
     // The first start of a stream, once enough is queued. Called locked.
     void startWhenFilled()
     {
@@ -498,7 +617,7 @@ private:
     // Called locked. The operation is kept, so release() can cancel it.
     void startDrain()
     {
-        drain_ = pa_stream_drain(stream_, &PulseOutput::onDrained, this);
+        drain_ = pa_stream_drain(stream_, &PulseStream::onDrained, this);
         if (!drain_)
             finished_ = true;  // the stream is gone: nothing more will play
         startWhenFilled();
@@ -506,7 +625,7 @@ private:
 
     static void onState(pa_stream* stream, void* self)
     {
-        auto* output = static_cast<PulseOutput*>(self);
+        auto* output = static_cast<PulseStream*>(self);
         // A stream the server dropped, or a server that went away: the
         // render thread waits for one to answer again.
         if (stream == output->stream_ && !PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
@@ -519,11 +638,11 @@ private:
         pa_threaded_mainloop_signal(output->streamLoop_, 0);
     }
 
-    static void onWrite(pa_stream*, size_t, void* self) { static_cast<PulseOutput*>(self)->feed(); }
+    static void onWrite(pa_stream*, size_t, void* self) { static_cast<PulseStream*>(self)->feed(); }
 
     static void onDrained(pa_stream*, int success, void* self)
     {
-        auto* output = static_cast<PulseOutput*>(self);
+        auto* output = static_cast<PulseStream*>(self);
         if (success)
             output->finished_ = true;
         pa_threaded_mainloop_signal(output->streamLoop_, 0);
@@ -531,9 +650,9 @@ private:
 
     std::shared_ptr<Connections> connections_;
     const ServerLossTimings timings_;
-    std::unique_ptr<Decoder> decoder_;
     QString path_;
-    QString name_;
+    QString name_;  // the stream's track, for mixers; render thread only, after construction
+    AudioFormat format_;
     std::size_t frameBytes_ = 0;
     int rate_ = 0;
 
@@ -563,7 +682,11 @@ private:
     FrameRing heardRing_{0, 1};
     std::vector<float> replay_;
     std::size_t replayAt_ = 0;
-    bool sourceEnded_ = false;
+    // The track being read, and the one queued to follow it.
+    std::shared_ptr<Segment> reading_;
+    std::shared_ptr<Segment> next_;
+    std::int64_t pushed_ = 0;  // frames given to the ring, of every track
+    bool sourceEnded_ = false;  // the last track has given its last frame
     bool stopping_ = false;
     bool lost_ = false;
     QString failure_;
@@ -572,6 +695,37 @@ private:
     std::atomic<std::int64_t> streamWritten_{0};  // of those, sent to this stream
     std::atomic<bool> finished_{false};
     std::thread render_;
+};
+
+// One track's output: its part of a stream it may share with the track
+// before it and the one after it. The stream goes with the last output
+// that plays in it.
+class PulseOutput : public Output {
+public:
+    PulseOutput(std::shared_ptr<PulseStream> stream, std::shared_ptr<Segment> segment)
+        : stream_(std::move(stream)), segment_(std::move(segment))
+    {
+    }
+    ~PulseOutput() override { stream_->drop(segment_); }
+
+    void start() override { stream_->start(); }
+    void pause() override { stream_->pause(); }
+    std::int64_t playedFrames() const override { return stream_->playedFrames(*segment_); }
+    std::int64_t totalFrames() const override { return PulseStream::totalFrames(*segment_); }
+    bool finished() const override { return stream_->finished(*segment_); }
+    QString failure() const override { return stream_->failure(); }
+
+    std::unique_ptr<Output> follow(std::unique_ptr<Decoder>& next, const QString& name) override
+    {
+        std::shared_ptr<Segment> segment = stream_->follow(segment_, next, cutText(name, kMaxStreamName));
+        if (!segment)
+            return nullptr;
+        return std::make_unique<PulseOutput>(stream_, std::move(segment));
+    }
+
+private:
+    const std::shared_ptr<PulseStream> stream_;
+    const std::shared_ptr<Segment> segment_;
 };
 
 class PulseSink : public AudioSink {
@@ -585,8 +739,9 @@ public:
 
     std::unique_ptr<Output> open(std::unique_ptr<Decoder> decoder, const QString& path, const QString& name) override
     {
-        return std::make_unique<PulseOutput>(connections_, timings_, std::move(decoder), path, name,
-                                             PulseClient::deadlineFromNow());
+        auto segment = std::make_shared<Segment>(std::move(decoder), cutText(name, kMaxStreamName));
+        auto stream = std::make_shared<PulseStream>(connections_, timings_, segment, path, PulseClient::deadlineFromNow());
+        return std::make_unique<PulseOutput>(std::move(stream), std::move(segment));
     }
 
 private:

@@ -8,16 +8,22 @@ namespace {
 // Loads the media module at the first open, whichever thread opens.
 class LazyMediaDevices : public MediaDeviceFactory {
 public:
-    std::unique_ptr<MediaDevice> open(const QString& path) override
+    std::unique_ptr<MediaDevice> open(const QString& path) override { return loaded().open(path); }
+    std::unique_ptr<MediaDevice> openAfter(const QString& path, MediaDevice& current) override
     {
-        QString error;
-        MediaDeviceFactory* loaded = module_.get(error);
-        if (!loaded)
-            throw DeviceError(error);
-        return loaded->open(path);
+        return loaded().openAfter(path, current);
     }
 
 private:
+    MediaDeviceFactory& loaded()
+    {
+        QString error;
+        MediaDeviceFactory* factory = module_.get(error);
+        if (!factory)
+            throw DeviceError(error);
+        return *factory;
+    }
+
     ModuleObject<MediaDeviceFactory> module_{kMediaModuleName, "ezgilik_create_media_devices"};
 };
 

@@ -6,6 +6,7 @@
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/tspeedbutton.h"
 #include "platform/toolkit/ttimer.h"
+#include "playback/tmediaplayer.h"
 #include "tests/support/fake_volume_devices.h"
 #include "tests/support/scripted_media_devices.h"
 #include "ui/main_window/tform1.h"
@@ -125,6 +126,7 @@ private slots:
             form_->ListBox1->Items().Append("/m/a.mp3");
             form_->ListBox1->SetItemIndex(0);
             form_->SpeedButton1->click();
+            QTRY_VERIFY(form_->MediaPlayer1->DeviceOpen());
             form_->ListBox1->Items().Clear();
             media_->position = 1000;  // the track has ended: the advance fails inside the tick
             QTRY_VERIFY_WITH_TIMEOUT(!closer.title.isEmpty(), 15000);

@@ -136,7 +136,7 @@ private slots:
             FormFixture fixture(std::make_unique<LatchedDevices>(latch));
             TForm1& form = fixture.form();
             TMediaPlayer& player = *form.MediaPlayer1;
-            player.SetOpenGrace(TMediaPlayer::kOpenGrace);
+            fixture.setWaitForOpens(false);
             fixture.addEntries(kEntries);
             form.ListBox1->SetItemIndex(0);
             fixture.tick();
@@ -193,7 +193,7 @@ private slots:
         latch->held.insert(kEntries[0]);
         {
             FormFixture fixture(std::make_unique<LatchedDevices>(latch));
-            fixture.form().MediaPlayer1->SetOpenGrace(TMediaPlayer::kOpenGrace);
+            fixture.setWaitForOpens(false);
             fixture.addEntries(kEntries);
             fixture.form().ListBox1->SetItemIndex(0);
             fixture.click(fixture.form().SpeedButton1);
@@ -219,7 +219,6 @@ private slots:
         const quint64 first = core.open("/y/a.mp3");
         const quint64 second = core.open("/y/b.mp3");
         QCOMPARE(second, first + 1);
-        QVERIFY(!core.settle(std::chrono::milliseconds(20)));
         latch->releaseAll();
         QTRY_COMPARE(ended, QList<quint64>{second});
         core.play();

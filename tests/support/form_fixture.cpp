@@ -8,6 +8,7 @@
 #include "platform/toolkit/tstatusbar.h"
 #include "platform/toolkit/ttimer.h"
 #include "platform/toolkit/ttrackbar.h"
+#include "playback/playback_controller.h"
 #include "playback/playback_core.h"
 #include "playback/tmediaplayer.h"
 
@@ -43,9 +44,8 @@ void FormFixture::create(const std::function<void(ScriptedModalHost&)>& prepare,
     form_ = std::make_unique<TForm1>(std::move(devices), std::make_unique<FakeVolumeDevices>(volumes_));
     application_->SetMainForm(form_.get());
     form_->Timer1->SetEnabled(false);
-    // A click opens its file before it returns, unless a test holds the
-    // open (and sets the program's grace again).
-    form_->MediaPlayer1->SetOpenGrace(kOpenWait);
+    // Nor does a track ahead open unless a test asks for it.
+    form_->MediaPlayer1->Controller().setLooksAhead(false);
 }
 
 FormFixture::~FormFixture()
@@ -71,17 +71,26 @@ QStringList FormFixture::entries() const
 void FormFixture::waitForReading()
 {
     QTRY_VERIFY_WITH_TIMEOUT(!form_->Reading(), 10000);
+    awaitOpen();
+}
+
+void FormFixture::awaitOpen()
+{
+    if (waitForOpens_)
+        QTRY_VERIFY_WITH_TIMEOUT(!form_->MediaPlayer1->Opening(), std::chrono::milliseconds(kOpenWait).count());
 }
 
 void FormFixture::tick()
 {
     Application->HandleEvent([this] { form_->Timer1Timer(form_->Timer1); });
+    awaitOpen();
     awaitCloses();
 }
 
 void FormFixture::click(TSpeedButton* button)
 {
     button->click();
+    awaitOpen();
     awaitCloses();
 }
 
@@ -101,6 +110,8 @@ void FormFixture::doubleClickEntry(int index)
     const QRect rect = list->visualRect(list->Items().index(index));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    awaitOpen();
+    awaitCloses();
 }
 
 QWidget* control(TForm1& form, const QString& name)

@@ -14,9 +14,11 @@
 class TSpeedButton;
 
 // A real main window on scripted boxes and scripted media devices. Its
-// 500 ms timer is stopped, so the test decides when a tick runs; its media
-// player waits up to kOpenWait for a file to open, so that a click has
-// opened the file when it returns.
+// 500 ms timer is stopped, so the test decides when a tick runs, and it
+// opens no track ahead unless the test asks; a click, a
+// tick or a handover returns once the file it opens has opened (up to
+// kOpenWait), its open ended as every open ends, through the event loop,
+// unless the test holds its opens.
 class FormFixture {
 public:
     // `prepare` sets up the scripted boxes before the window is created.
@@ -32,6 +34,10 @@ public:
     FakeVolumeState& volumes() { return *volumes_; }
 
     static constexpr std::chrono::seconds kOpenWait{10};
+    // Whether clicks, ticks and handovers wait for the opens they start.
+    void setWaitForOpens(bool wait) { waitForOpens_ = wait; }
+    // Turns the event loop until no open is under way.
+    void awaitOpen();
 
     void addEntries(const QStringList& paths);
     // Waits until the files handed to the window and the lists opened are
@@ -58,6 +64,7 @@ private:
     ScriptedModalHost* boxes_;
     std::unique_ptr<TApplication> application_;
     std::unique_ptr<TForm1> form_;
+    bool waitForOpens_ = true;
 };
 
 // The window's control of the given field name ("SpeedButton1", "Image2"),

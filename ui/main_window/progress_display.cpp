@@ -5,6 +5,7 @@
 #include "platform/toolkit/tlabel.h"
 #include "platform/toolkit/ttrackbar.h"
 #include "playback/time_format.h"
+#include "playback/playback_controller.h"
 #include "playback/tmediaplayer.h"
 #include "ui/main_window/tform1.h"
 #include "ui/main_window/unit1.h"
@@ -19,7 +20,9 @@ void TForm1::Timer2Timer(QObject*)
     Application->SetTitle(TitleText);
     TitleText += first;
 
-    if (PlayState != Playing || betweenTracks())
+    // Between tracks (one still opening, or the next to be tried after a
+    // failed advance) the device is asked nothing.
+    if (PlayState != Playing || MediaPlayer1->Opening() || MediaPlayer1->Controller().advanceFailed())
         return;
     const std::int32_t length = playingLength();
     const std::int32_t position = MediaPlayer1->Position();

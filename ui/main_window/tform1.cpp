@@ -17,6 +17,7 @@
 #include "platform/toolkit/ttimer.h"
 #include "platform/toolkit/ttrackbar.h"
 #include "playback/time_format.h"
+#include "playback/playback_controller.h"
 #include "playback/tmediaplayer.h"
 #include "ui/about/taboutbox.h"
 #include "ui/help/tform3.h"
@@ -177,6 +178,7 @@ TForm1::~TForm1()
 {
     if (Form1 == this)
         Form1 = nullptr;
+    PlayState.Bind(nullptr);
     // What is being read aside is abandoned first: nothing it gives comes
     // back to a window that is going.
     delete reading_;
@@ -240,6 +242,16 @@ void TForm1::createControls(std::unique_ptr<audio::MediaDeviceFactory> mediaDevi
     SpeedButton14 = speedButton(c, 136, 504, QStringLiteral("Müzik Listesini Aç"), QStringLiteral("open"));
 
     MediaPlayer1 = new TMediaPlayer(std::move(mediaDevices), this);
+    // The player's rules read the list: how long it is, and the entry the
+    // end-of-track advance would start now, opened ahead of the end.
+    PlayState.Bind(&MediaPlayer1->Controller());
+    MediaPlayer1->Controller().setPlaylist(
+        {[this] { return ListBox1->Items().Count(); },
+         [this] {
+             const int count = ListBox1->Items().Count();
+             const int selected = ListBox1->ItemIndex();
+             return count > 0 ? ListBox1->Items().Get(count - 1 == selected ? 0 : selected + 1) : QString();
+         }});
     reading_ = new AsideQueue(this);
 
     StatusBar1 = new TStatusBar(c);
@@ -374,7 +386,7 @@ void TForm1::bindHandlers()
         }
         emit Ticked();
     };
-    connect(MediaPlayer1, &TMediaPlayer::Opened, this, &TForm1::trackOpened);
+    connect(&MediaPlayer1->Controller(), &PlaybackController::trackOpened, this, &TForm1::startOpenedTrack);
     Timer2->OnTimer = [this](QObject* sender) { Timer2Timer(sender); };
 }
 

@@ -3,7 +3,6 @@
 #include "platform/locale/time_settings.h"
 #include "platform/toolkit/tform.h"
 
-#include <exception>
 #include <memory>
 
 namespace audio {
@@ -158,20 +157,9 @@ private:
     // The buttons' shortcut keys.
     void assignShortcuts();
     // The play steps that the Play button and a double click share; those
-    // after the open, run at once or when a slow open has ended.
+    // after the open, run once it has ended well.
     void playSelectedEntry();
     void startOpenedTrack();
-    void trackOpened(const QString& error);
-    // The tick's move to the next entry once a track has ended, and what
-    // follows when its play attempt fails: the failure counts as a track
-    // that has ended, so the next tick moves on again, with one box at a
-    // time while the music goes on; after a whole round of failures the
-    // player stops.
-    void advance();
-    void advanceFailed(const std::exception_ptr& error);
-    // Between tracks: one still opening, or the next to be tried after a
-    // failed advance. The ticks ask the device nothing then.
-    bool betweenTracks() const;
     // The playing track's length, which the ticks read while PlayState is
     // Playing; a device that fails to give it is closed and the player
     // stopped before the error goes on (transport.cpp).
@@ -201,15 +189,5 @@ private:
     TimeSettings regionalTime_;
     // Whether the list had the focus when it was folded away.
     bool listHadFocus_ = false;
-
-    // The end-of-track advance (transport.cpp): whether it is starting the
-    // play attempt now, whether the open under way is its, whether its
-    // last attempt failed, how many have failed in a row, and whether one
-    // of their boxes is open.
-    bool advancing_ = false;
-    bool openByAdvance_ = false;
-    bool advanceFailed_ = false;
-    int failedInRow_ = 0;
-    bool advanceBoxOpen_ = false;
     Startup startup_;
 };

@@ -7,15 +7,14 @@
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/tspeedbutton.h"
 #include "platform/toolkit/ttimer.h"
+#include "playback/playback_controller.h"
 #include "playback/tmediaplayer.h"
 #include "ui/main_window/tform1.h"
 
-#include <utility>
 
 void TForm1::playSelectedEntry()
 {
-    openByAdvance_ = std::exchange(advancing_, false);
-    advanceFailed_ = false;
+    MediaPlayer1->Controller().entryStarts();
     PlayState = Playing;
     try {
         const int i = ListBox1->ItemIndex();
@@ -31,32 +30,15 @@ void TForm1::playSelectedEntry()
             PlayState = Stopped;
         throw;
     }
-    // A file on a slow folder goes on opening; the steps after the open
-    // follow when it has (trackOpened).
-    if (!MediaPlayer1->Opening())
-        startOpenedTrack();
+    // The steps after the open follow once it has ended (startOpenedTrack).
 }
 
 void TForm1::startOpenedTrack()
 {
-    failedInRow_ = 0;
-    MediaPlayer1->Play();
-    Timer2->SetEnabled(true);
-    TitleText += u'-';
-}
-
-void TForm1::trackOpened(const QString& error)
-{
-    if (!error.isEmpty() && openByAdvance_) {
-        advanceFailed(std::make_exception_ptr(EMCIDeviceError(error)));
-        return;
-    }
-    Application->HandleEvent([&] {
-        if (!error.isEmpty()) {
-            PlayState = Stopped;
-            throw EMCIDeviceError(error);
-        }
-        startOpenedTrack();
+    Application->HandleEvent([this] {
+        MediaPlayer1->Play();
+        Timer2->SetEnabled(true);
+        TitleText += u'-';
     });
 }
 
@@ -67,7 +49,7 @@ void TForm1::commandCame()
 
 void TForm1::SpeedButton1Click(QObject*)
 {
-    if (!advancing_)
+    if (!MediaPlayer1->Controller().advancing())
         commandCame();
     playSelectedEntry();
 }
@@ -89,7 +71,6 @@ void TForm1::SpeedButton2Click(QObject*)
     commandCame();
     MediaPlayer1->Close();
     PlayState = Stopped;
-    advanceFailed_ = false;
 }
 
 void TForm1::SpeedButton3Click(QObject*)
@@ -137,59 +118,13 @@ void TForm1::Timer1Timer(QObject*)
     // advance, the next entry is tried at once.
     if (PlayState != Playing || MediaPlayer1->Opening())
         return;
-    if (!advanceFailed_) {
+    if (!MediaPlayer1->Controller().advanceFailed()) {
         const int length = playingLength();
         if (MediaPlayer1->Position() != length)
             return;
     }
     ListBox1->SetItemIndex(ItemCount - 1 == SelIndex ? 0 : SelIndex + 1);
-    advance();
-}
-
-void TForm1::advance()
-{
-    advancing_ = true;
-    try {
-        SpeedButton1->Click();
-    } catch (...) {
-        advancing_ = false;
-        if (ListBox1->Items().Count() > 0) {
-            advanceFailed(std::current_exception());
-            return;
-        }
-        // The list was emptied: the ended track is closed and the player
-        // stops, so the failure is reported once and not on every tick.
-        MediaPlayer1->Close();
-        PlayState = Stopped;
-        advanceFailed_ = false;
-        throw;
-    }
-}
-
-void TForm1::advanceFailed(const std::exception_ptr& error)
-{
-    openByAdvance_ = false;
-    if (++failedInRow_ >= ListBox1->Items().Count()) {
-        // A whole round has failed: nothing here plays.
-        failedInRow_ = 0;
-        advanceFailed_ = false;
-        MediaPlayer1->Close();
-        PlayState = Stopped;
-    } else {
-        advanceFailed_ = true;
-        PlayState = Playing;
-    }
-    if (advanceBoxOpen_)
-        return;
-    // The ticks go on while the box is open, and the music with them.
-    advanceBoxOpen_ = true;
-    Application->HandleEvent([&] { std::rethrow_exception(error); });
-    advanceBoxOpen_ = false;
-}
-
-bool TForm1::betweenTracks() const
-{
-    return MediaPlayer1->Opening() || advanceFailed_;
+    MediaPlayer1->Controller().advance([this] { SpeedButton1->Click(); });
 }
 
 bool TForm1::ListButtonsEnabled() const
@@ -199,7 +134,7 @@ bool TForm1::ListButtonsEnabled() const
 
 bool TForm1::SoundButtonsEnabled() const
 {
-    return ListButtonsEnabled() || (PlayState == Playing && (MediaPlayer1->DeviceOpen() || MediaPlayer1->Opening()));
+    return ListButtonsEnabled() || MediaPlayer1->Controller().sounding();
 }
 
 int TForm1::playingLength()

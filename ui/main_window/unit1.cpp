@@ -1,6 +1,20 @@
 #include "ui/main_window/unit1.h"
 
-char16_t PlayState = Stopped;
+#include "playback/playback_controller.h"
+
+TPlayState::operator char16_t() const
+{
+    return controller_ && controller_->playing() ? Playing : Stopped;
+}
+
+TPlayState& TPlayState::operator=(char16_t state)
+{
+    if (controller_)
+        controller_->setPlaying(state == Playing);
+    return *this;
+}
+
+TPlayState PlayState;
 QString TitleText;
 std::int32_t SelIndex = 0;
 std::int32_t ItemCount = 0;

@@ -7,6 +7,7 @@
 class TForm1;
 class TAboutBox;
 class TForm3;
+class PlaybackController;
 
 // The state the main window's handlers share. It lives here, not in the
 // window object, and every run starts from the values the main window's
@@ -15,7 +16,19 @@ class TForm3;
 // One letter: Playing or Stopped.
 inline constexpr char16_t Playing = u'h';
 inline constexpr char16_t Stopped = u'e';
-extern char16_t PlayState;
+// The play state is the playback controller's: the main window binds it
+// to its own and unbinds it when it goes. Unbound, it reads Stopped and
+// takes nothing.
+class TPlayState {
+public:
+    operator char16_t() const;
+    TPlayState& operator=(char16_t state);
+    void Bind(PlaybackController* controller) { controller_ = controller; }
+
+private:
+    PlaybackController* controller_ = nullptr;
+};
+extern TPlayState PlayState;
 
 // The rotating title: the playing entry's path followed by "-".
 extern QString TitleText;

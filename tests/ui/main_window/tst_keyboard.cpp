@@ -138,6 +138,7 @@ private slots:
         QTest::keyClick(&list, Qt::Key_Down);
         QCOMPARE(list.ItemIndex(), 2);
         QTest::keyClick(&list, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        fixture.awaitOpen();
         QCOMPARE(fixture.media().log, (QStringList{"open c.mp3", "play"}));
         QCOMPARE(PlayState, Playing);
     }
