@@ -110,6 +110,9 @@ void PlaybackController::advance(const std::function<void()>& play)
     advancing_ = true;
     try {
         play();
+        // A play button the tick has disabled takes no click: the attempt
+        // is over either way.
+        advancing_ = false;
     } catch (...) {
         advancing_ = false;
         if (playlist_.count() > 0) {

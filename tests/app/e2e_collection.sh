@@ -59,6 +59,10 @@ case "$art" in file://"$XDG_CACHE_HOME"/ezgilik/*.jpg) ;; *) fail "cover address
 cmp -s "${art#file://}" "$work/kapak.jpg" || fail "the cached cover is not the file's"
 [ "$(ctl metadata xesam:albumArtist)" = "Çeşitli" ] || fail "album artist: $(ctl metadata xesam:albumArtist)"
 [ "$(ctl metadata xesam:trackNumber)" = 1 ] || fail "track number: $(ctl metadata xesam:trackNumber)"
+# Next steps from the entry the last 500 ms tick saw selected: one has run
+# once the track has played for more than a tick.
+played_beyond() { awk -v at="$(ctl position 2>/dev/null || echo 0)" -v s="$1" 'BEGIN { exit !(at > s) }'; }
+wait_for "a tick since the first entry started" played_beyond 0.6
 for title in "2 İki" "10 On" "1 Son" "10 On"; do
     ctl next
     wait_for "the next entry, $title" title_is "$title"

@@ -2,6 +2,7 @@
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/tspeedbutton.h"
 #include "platform/toolkit/ttimer.h"
+#include "playback/playback_controller.h"
 #include "playback/tmediaplayer.h"
 #include "tests/support/form_fixture.h"
 
@@ -11,13 +12,20 @@ namespace {
 
 const QStringList kThree{"/m/a.mp3", "/m/b.wav", "/m/c.mid"};
 
-QStringList opened(const ScriptedMediaState& media)
+// The files of the log's lines that begin with `what` ("open", "ahead",
+// "close").
+QStringList logged(const ScriptedMediaState& media, const QString& what)
 {
     QStringList files;
     for (const QString& line : media.log)
-        if (line.startsWith("open "))
-            files << line.mid(5);
+        if (line.startsWith(what + ' '))
+            files << line.mid(what.size() + 1);
     return files;
+}
+
+QStringList opened(const ScriptedMediaState& media)
+{
+    return logged(media, "open");
 }
 
 }  // namespace
@@ -257,6 +265,82 @@ private slots:
         fixture.tick();
         for (TSpeedButton* button : transport)
             QVERIFY(!button->isEnabled());
+    }
+
+    // Near the end of a track the entry the advance will start is opened
+    // ahead; the tick's advance takes it as it sounds, with its designed
+    // steps, and any command before drops it. Commands: select N, stop,
+    // next, pause, end (the track reaches its end, a tick runs), tick.
+    void theTrackAheadIsTakenOnlyByTheAdvance_data()
+    {
+        QTest::addColumn<QString>("commands");
+        QTest::addColumn<QStringList>("opens");   // after the first entry's
+        QTest::addColumn<QString>("playing");     // the file the player plays at the end ("" none)
+        QTest::addColumn<QStringList>("errors");
+        QTest::newRow("the advance takes it") << "end" << QStringList{} << kThree[1] << QStringList{};
+        QTest::newRow("the selection moved") << "select 2 end" << QStringList{kThree[0]} << kThree[0] << QStringList{};
+        QTest::newRow("next first") << "next" << QStringList{kThree[1]} << kThree[1] << QStringList{};
+        QTest::newRow("stop first") << "stop end" << QStringList{} << "" << QStringList{};
+        QTest::newRow("pause first, then the end") << "pause end" << QStringList{} << kThree[1] << QStringList{};
+        QTest::newRow("a broken next entry: its box at the tick, once")
+            << "fail end tick" << QStringList{kThree[2]} << kThree[2] << QStringList{"bozuk."};
+    }
+    void theTrackAheadIsTakenOnlyByTheAdvance()
+    {
+        QFETCH(QString, commands);
+        QFETCH(QStringList, opens);
+        QFETCH(QString, playing);
+        QFETCH(QStringList, errors);
+
+        FormFixture fixture;
+        TForm1& form = fixture.form();
+        PlaybackController& playback = form.MediaPlayer1->Controller();
+        fixture.addEntries(kThree);
+        if (commands.startsWith("fail"))
+            fixture.media().failures[kThree[1]] = "bozuk";
+        form.ListBox1->SetItemIndex(0);
+        fixture.tick();
+        fixture.click(form.SpeedButton1);
+        playback.setLooksAhead(true);
+        QTRY_COMPARE(logged(fixture.media(), "ahead"), QStringList{kThree[1]});
+        QTRY_COMPARE(playback.core().ahead(), kThree[1]);
+        playback.setLooksAhead(false);
+
+        const QStringList words = commands.split(' ');
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            const QString& word = words[i];
+            if (word == "select") {
+                form.ListBox1->SetItemIndex(words[++i].toInt());
+            } else if (word == "stop") {
+                fixture.click(form.SpeedButton2);
+            } else if (word == "next") {
+                fixture.click(form.SpeedButton8);
+            } else if (word == "pause") {
+                fixture.click(form.SpeedButton3);
+            } else if (word == "end") {
+                fixture.media().position = 1000;
+                fixture.tick();
+            } else if (word == "tick") {
+                fixture.tick();
+            }
+            if (word == "stop" || word == "next")
+                QVERIFY(playback.core().ahead().isEmpty());
+        }
+        QCOMPARE(opened(fixture.media()).mid(1), opens);
+        QCOMPARE(form.MediaPlayer1->DeviceOpen() ? playback.core().track() : QString(), playing);
+        QCOMPARE(fixture.boxes().errors(), errors);
+        // The track ahead that was not taken is closed; the one taken
+        // plays on, from the designed steps.
+        const bool taken = opens.isEmpty() && !playing.isEmpty();
+        QCOMPARE(logged(fixture.media(), "close").contains(kThree[1]), !taken && !commands.startsWith("fail"));
+        if (!playing.isEmpty()) {
+            QCOMPARE(PlayState, Playing);
+            // The title turns once a second: it is the entry's, with "-".
+            QCOMPARE(TitleText.size(), playing.size() + 1);
+            QVERIFY2((TitleText + TitleText).contains(playing + "-"), qPrintable(TitleText));
+            QCOMPARE(form.MediaPlayer1->FileName(), playing);
+            QVERIFY(form.Timer2->Enabled());
+        }
     }
 
     // A track that sounds after the list was cleared can still be paused,

@@ -4,19 +4,25 @@ namespace {
 
 class ScriptedDevice : public audio::MediaDevice {
 public:
-    ScriptedDevice(std::shared_ptr<ScriptedMediaState> state, QString path, int length)
-        : state_(std::move(state)), path_(std::move(path)), length_(length)
+    ScriptedDevice(std::shared_ptr<ScriptedMediaState> state, QString path, int length, bool follows = false)
+        : state_(std::move(state)), path_(std::move(path)), length_(length), follows_(follows)
     {
         std::lock_guard lock(state_->mutex);
-        state_->openFile = path_;
-        state_->position = 0;
+        // One that follows is not yet what plays.
+        if (!follows_) {
+            state_->openFile = path_;
+            state_->position = 0;
+        } else {
+            mode_ = Mode::Playing;
+        }
         ++state_->alive;
     }
     ~ScriptedDevice() override
     {
         std::lock_guard lock(state_->mutex);
         state_->log << QStringLiteral("close ") + path_;
-        state_->openFile.clear();
+        if (state_->openFile == path_)
+            state_->openFile.clear();
         --state_->alive;
     }
 
@@ -38,6 +44,7 @@ public:
     Mode mode() const override { return mode_; }
     std::chrono::milliseconds length() const override { return std::chrono::milliseconds(length_); }
     std::chrono::milliseconds position() const override { return std::chrono::milliseconds(state_->position); }
+    bool follows() const override { return follows_; }
     audio::TrackTags tags() const override
     {
         audio::TrackTags tags;
@@ -49,6 +56,7 @@ private:
     std::shared_ptr<ScriptedMediaState> state_;
     QString path_;
     int length_;
+    bool follows_;
     Mode mode_ = Mode::Stopped;
 };
 
@@ -63,4 +71,15 @@ std::unique_ptr<audio::MediaDevice> ScriptedMediaDevices::open(const QString& pa
     if (state_->failures.contains(path))
         throw audio::DeviceError(state_->failures.value(path));
     return std::make_unique<ScriptedDevice>(state_, path, state_->lengths.value(path, 1000));
+}
+
+std::unique_ptr<audio::MediaDevice> ScriptedMediaDevices::openAfter(const QString& path, audio::MediaDevice&)
+{
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->log << QStringLiteral("ahead ") + path;
+    }
+    if (state_->failures.contains(path))
+        throw audio::DeviceError(state_->failures.value(path));
+    return std::make_unique<ScriptedDevice>(state_, path, state_->lengths.value(path, 1000), true);
 }

@@ -9,7 +9,8 @@
 
 // A media device whose length and position the test sets. Every call on the
 // devices is written to a shared log ("open a.mp3", "play", "pause",
-// "resume", "close a.mp3").
+// "resume", "close a.mp3"; "ahead b.mp3" for a track opened to follow the
+// open one, which it does by itself).
 struct ScriptedMediaState {
     QStringList log;
     // Files that fail to open, with the device layer's message.
@@ -38,6 +39,7 @@ class ScriptedMediaDevices : public audio::MediaDeviceFactory {
 public:
     explicit ScriptedMediaDevices(std::shared_ptr<ScriptedMediaState> state) : state_(std::move(state)) {}
     std::unique_ptr<audio::MediaDevice> open(const QString& path) override;
+    std::unique_ptr<audio::MediaDevice> openAfter(const QString& path, audio::MediaDevice& current) override;
 
 private:
     std::shared_ptr<ScriptedMediaState> state_;

@@ -13,6 +13,7 @@
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/tspeedbutton.h"
 #include "platform/toolkit/ttimer.h"
+#include "playback/playback_controller.h"
 #include "playback/tmediaplayer.h"
 #include "playlist/folder_scan.h"
 #include "tests/support/audio_fixtures.h"
@@ -84,6 +85,42 @@ QVector<float> decodeWhole(const QString& path)
 QVector<float> hear(const QString& path, bool throughServer)
 {
     return throughServer ? playAndRecord(*pulseDevices(), path) : decodeWhole(path);
+}
+
+void sox(const QStringList& arguments)
+{
+    QProcess process;
+    process.start("sox", arguments);
+    QVERIFY(process.waitForFinished(30000) && process.exitCode() == 0);
+}
+
+// Where `part` (a stretch of the reference, from its sample `from`) lies in
+// `recorded`: the offset of the reference's first sample there, found by
+// the onset and then sample by sample; -1 when it is not there.
+qsizetype alignment(const QVector<float>& recorded, const QVector<float>& reference, qsizetype from)
+{
+    auto onset = [](const QVector<float>& samples) {
+        for (qsizetype i = 0; i < samples.size(); ++i)
+            if (std::fabs(samples[i]) > 0.05f)
+                return i;
+        return qsizetype(-1);
+    };
+    const qsizetype rough = onset(recorded) - onset(reference);
+    constexpr qsizetype kWindow = 2000, kSearch = 4410;
+    qsizetype best = -1;
+    double bestError = 1e9;
+    for (qsizetype lag = qMax<qsizetype>(0, rough - kSearch); lag <= rough + kSearch; ++lag) {
+        if (lag + from + kWindow > recorded.size())
+            break;
+        double error = 0;
+        for (qsizetype i = from; i < from + kWindow && error < bestError; ++i)
+            error += std::fabs(recorded[lag + i] - reference[i]);
+        if (error < bestError) {
+            bestError = error;
+            best = lag;
+        }
+    }
+    return bestError / kWindow < 1e-3 ? best : -1;
 }
 
 QString pactl(const QStringList& arguments)
@@ -221,6 +258,9 @@ void expectOpenFails(audio::MediaDeviceFactory& devices, const QString& path, co
 class TstAudioE2e : public QObject {
     Q_OBJECT
     QTemporaryDir dir_;
+    // Where the recording of tracksFollowWithNoGap is cut: 1:38 in a CUE
+    // sheet's frames of 1/75 s.
+    static constexpr qsizetype kCut = 113 * 588;
 
 private slots:
     void initTestCase() { QVERIFY(dir_.isValid()); }
@@ -599,6 +639,76 @@ private slots:
         // Closed off this thread: the stream goes a moment later.
         player.Close();
         QTRY_COMPARE(sinkInputs(), before);
+    }
+
+    // One recording cut in two plays as one, in the real window with its
+    // ticks: the track after is opened ahead of the end and its first frame
+    // follows the last of the one before, in the same stream; the boundary
+    // heard is the recording's own, sample by sample. Encoders' delay and
+    // padding are trimmed; a track of another rate takes a stream of its
+    // own, started as the one before ends.
+    void tracksFollowWithNoGap_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<bool>("sampleExact");
+        QTest::addColumn<int>("mostSilenceMs");
+        const QString d = dir_.path() + "/gapless";
+        QDir().mkpath(d);
+        // A sweep: every frame differs from its neighbours, so a frame lost
+        // or repeated shows. Cut at 1.5066 s, a CUE sheet's frame (588
+        // samples) and no block's.
+        sox({"-n", "-r", "44100", "-c", "2", "-b", "16", d + "/whole.wav", "synth", "3", "sine", "300-3000", "vol",
+             "0.5"});
+        sox({d + "/whole.wav", d + "/a.wav", "trim", "0", QString::number(kCut) + "s"});
+        sox({d + "/whole.wav", d + "/b.wav", "trim", QString::number(kCut) + "s"});
+        sox({d + "/a.wav", d + "/a.flac"});
+        sox({d + "/b.wav", d + "/b.flac"});
+        sox({d + "/b.wav", "-r", "48000", d + "/b48.wav"});
+        sox({d + "/whole.wav", d + "/Konser.flac"});
+        fixtures::writeFile(d, "Konser.cue",
+                            "FILE \"Konser.flac\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
+                            "  TRACK 02 AUDIO\r\n    INDEX 01 00:01:38\r\n");
+        QTest::newRow("two WAVs") << QStringList{d + "/a.wav", d + "/b.wav"} << true << 0;
+        QTest::newRow("two FLACs") << QStringList{d + "/a.flac", d + "/b.flac"} << true << 0;
+        QTest::newRow("two MP3s, each with its encoder's delay and padding")
+            << QStringList{fixtures::mp3From(d + "/a.wav", d + "/a.mp3"), fixtures::mp3From(d + "/b.wav", d + "/b.mp3")}
+            << false << 0;
+        QTest::newRow("two tracks of an album in one file")
+            << QStringList{d + "/Konser.cue#1", d + "/Konser.cue#2"} << true << 0;
+        QTest::newRow("44.1 kHz, then 48 kHz") << QStringList{d + "/a.wav", d + "/b48.wav"} << false << 100;
+    }
+    void tracksFollowWithNoGap()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(bool, sampleExact);
+        QFETCH(int, mostSilenceMs);
+
+        FormFixture fixture(pulseDevices());
+        TForm1& form = fixture.form();
+        form.MediaPlayer1->Controller().setLooksAhead(true);
+        fixture.addEntries(entries);
+        form.ListBox1->SetItemIndex(0);
+        MonitorRecorder recorder;
+        recorder.start();
+        fixture.click(form.SpeedButton1);
+        form.Timer1->SetEnabled(true);
+        QTRY_VERIFY_WITH_TIMEOUT(form.MediaPlayer1->FileName() == entries[1] && form.MediaPlayer1->Position() > 800, 15000);
+        const QVector<float> recorded = recorder.stop();
+        fixture.click(form.SpeedButton2);
+        QVERIFY(fixture.boxes().errors().isEmpty());
+
+        const int silence = signal::longestInnerSilenceMs(recorded, 0.01);
+        QVERIFY2(silence <= mostSilenceMs, qPrintable(QString::number(silence)));
+        if (!sampleExact)
+            return;
+        const QVector<float> whole = decodeWhole(dir_.path() + "/gapless/whole.wav");
+        const qsizetype at = alignment(recorded, whole, kCut - 22050);
+        QVERIFY(at >= 0);
+        // From half a second before the cut to 0.7 s after it.
+        float worst = 0;
+        for (qsizetype i = kCut - 22050; i < kCut + 30870; ++i)
+            worst = qMax(worst, std::fabs(recorded[at + i] - whole[i]));
+        QVERIFY2(worst < 1e-3f, qPrintable(QString::number(worst)));
     }
 
     // The position reaches the length and the 500 ms tick starts the next
