@@ -90,6 +90,7 @@ FileMediaDevices::FileMediaDevices(std::unique_ptr<AudioSink> sink, QStringList 
     : sink_(std::move(sink)),
       soundFonts_(std::move(soundFonts)),
       others_(std::move(others)),
+      midi_(createMidiModuleRenderer()),
       coverCache_(std::move(coverCache))
 {
 }
@@ -201,7 +202,11 @@ std::unique_ptr<Decoder> FileMediaDevices::openDecoder(const QString& path, bool
     } catch (const MidiFormatError& e) {
         throw DeviceError(messages::damaged(path, e.cause()));
     }
-    return openMidiDecoder(path, std::move(file), findSoundFont(soundFonts_), sink_->outputRate(path));
+    // Without a SoundFont the module is not loaded for nothing.
+    const QString soundFont = findSoundFont(soundFonts_);
+    if (soundFont.isEmpty())
+        throw DeviceError(messages::noSoundFont(path));
+    return midi_->open(path, std::move(file), soundFont, sink_->outputRate(path));
 }
 
 // A file the dedicated decoder cannot open may still be one FFmpeg reads (a

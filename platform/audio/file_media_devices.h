@@ -14,6 +14,7 @@ namespace audio {
 class AudioSink;
 class Decoder;
 class DecoderOpener;
+class MidiRenderer;
 
 // Opens files by their content, and the tracks of albums kept in one file
 // as cue/album_tracks.h names them: WAV and the other containers libsndfile
@@ -46,6 +47,7 @@ private:
     std::unique_ptr<AudioSink> sink_;
     QStringList soundFonts_;
     std::unique_ptr<DecoderOpener> others_;
+    std::unique_ptr<MidiRenderer> midi_;
     QString coverCache_;
 };
 

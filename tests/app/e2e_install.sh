@@ -17,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 root="$work/root"
 DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
 
-for file in bin/ezgilik lib/ezgilik/libezgilik-media.so lib/ezgilik/libezgilik-mixer.so lib/ezgilik/libezgilik-ffmpeg.so \
+for file in bin/ezgilik lib/ezgilik/libezgilik-media.so lib/ezgilik/libezgilik-mixer.so lib/ezgilik/libezgilik-ffmpeg.so lib/ezgilik/libezgilik-midi.so \
     share/ezgilik/yardim/yardim.htm share/ezgilik/yardim/resimler/logo.png \
     "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" "share/mime/packages/$app_id.xml"; do
     [ -f "$root/usr/$file" ] || fail "not installed: $file"
