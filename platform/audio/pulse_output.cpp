@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <malloc.h>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -40,7 +41,7 @@ constexpr std::chrono::milliseconds kTryLimit{1000};
 constexpr std::chrono::milliseconds kStallCheck{500};
 // More than the server ever holds unplayed (kTargetBuffer and what it asks
 // for beyond), kept to be played again through a new stream.
-constexpr std::chrono::seconds kKeptUnheard{2};
+constexpr std::chrono::seconds kKeptUnheard{1};
 // The most of a track's title the stream carries: the server drops a
 // client whose properties are too long (64 KB), and a mixer shows a line.
 constexpr qsizetype kMaxStreamName = 256;
@@ -706,7 +707,16 @@ public:
         : stream_(std::move(stream)), segment_(std::move(segment))
     {
     }
-    ~PulseOutput() override { stream_->drop(segment_); }
+    ~PulseOutput() override
+    {
+        stream_->drop(segment_);
+        segment_.reset();
+        stream_.reset();
+        // What the track held (its decoder, the stream's buffers once the
+        // last track goes) goes back to the system rather than to the
+        // allocator's free lists, so that memory stays flat over a list.
+        malloc_trim(0);
+    }
 
     void start() override { stream_->start(); }
     void pause() override { stream_->pause(); }
@@ -724,8 +734,8 @@ public:
     }
 
 private:
-    const std::shared_ptr<PulseStream> stream_;
-    const std::shared_ptr<Segment> segment_;
+    std::shared_ptr<PulseStream> stream_;
+    std::shared_ptr<Segment> segment_;
 };
 
 class PulseSink : public AudioSink {
