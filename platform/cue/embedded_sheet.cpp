@@ -45,22 +45,92 @@ QByteArray fromVorbisComment(const QByteArray& block)
     return {};
 }
 
+quint64 be64(const unsigned char* p)
+{
+    quint64 value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = value << 8 | p[i];
+    return value;
+}
+
+// FLAC's own CUESHEET block (what `flac --cuesheet` writes) as a sheet: each
+// track's first index, in the sheet's frames of 1/75 s at the stream's
+// `rate`. It carries no titles. Empty when the block is damaged.
+QByteArray fromCuesheetBlock(const QByteArray& block, quint32 rate)
+{
+    // Catalogue number, lead-in, flags and reserved bytes, then the count.
+    constexpr qsizetype kHeader = 128 + 8 + 1 + 258 + 1;
+    constexpr qsizetype kTrack = 8 + 1 + 12 + 1 + 13 + 1;
+    constexpr qsizetype kIndex = 8 + 1 + 3;
+    if (rate == 0 || block.size() < kHeader)
+        return {};
+    const auto* p = reinterpret_cast<const unsigned char*>(block.constData());
+    const int tracks = p[kHeader - 1];
+    QByteArray sheet = "FILE \"\" WAVE\r\n";
+    int written = 0;
+    qsizetype at = kHeader;
+    for (int t = 0; t < tracks; ++t) {
+        if (block.size() - at < kTrack)
+            return {};
+        const quint64 offset = be64(p + at);
+        const int number = p[at + 8];
+        const int indices = p[at + kTrack - 1];
+        at += kTrack;
+        if (block.size() - at < indices * kIndex)
+            return {};
+        for (int i = 0; i < indices; ++i, at += kIndex) {
+            // The lead-out (170 on a CD, 255 otherwise) has no index; a
+            // track starts at its index 1.
+            if (p[at + 8] != 1 || number < 1 || number > 99)
+                continue;
+            const quint64 samples = offset + be64(p + at);
+            if (samples > quint64(24) * 3600 * rate)
+                return {};
+            const quint64 frames = (samples * 75 + rate / 2) / rate;
+            sheet += QStringLiteral("  TRACK %1 AUDIO\r\n    INDEX 01 %2:%3:%4\r\n")
+                         .arg(number, 2, 10, QChar('0'))
+                         .arg(frames / 75 / 60, 2, 10, QChar('0'))
+                         .arg(frames / 75 % 60, 2, 10, QChar('0'))
+                         .arg(frames % 75, 2, 10, QChar('0'))
+                         .toLatin1();
+            ++written;
+        }
+    }
+    return written > 0 ? sheet : QByteArray();
+}
+
+// A FLAC file's sheet: its CUESHEET comment, which names the tracks, else
+// its own CUESHEET block.
 QByteArray fromFlac(const TagFile& file)
 {
     qint64 offset = 4;
+    quint32 rate = 0;
+    QByteArray fromBlock;
     while (offset + 4 <= file.size() && offset < kMaxTagBytes) {
         const QByteArray header = file.read(offset, 4);
         if (header.size() < 4)
             break;
         const auto* h = reinterpret_cast<const unsigned char*>(header.constData());
         const qint64 length = (h[1] << 16) | (h[2] << 8) | h[3];
-        if ((h[0] & 0x7F) == 4)
-            return fromVorbisComment(file.read(offset + 4, length));
+        const int type = h[0] & 0x7F;
+        if (type == 0) {
+            // STREAMINFO: the sample rate in the 20 bits from byte 10.
+            const QByteArray info = file.read(offset + 4, 13);
+            if (info.size() == 13) {
+                const auto* i = reinterpret_cast<const unsigned char*>(info.constData());
+                rate = quint32(i[10]) << 12 | quint32(i[11]) << 4 | i[12] >> 4;
+            }
+        } else if (type == 4) {
+            if (QByteArray sheet = fromVorbisComment(file.read(offset + 4, length)); !sheet.isEmpty())
+                return sheet;
+        } else if (type == 5 && fromBlock.isEmpty()) {
+            fromBlock = fromCuesheetBlock(file.read(offset + 4, length), rate);
+        }
         if (h[0] & 0x80)
             break;
         offset += 4 + length;
     }
-    return {};
+    return fromBlock;
 }
 
 // The second packet of the file's first Ogg stream: its comments.

@@ -699,7 +699,9 @@ private slots:
 
         const int silence = signal::longestInnerSilenceMs(recorded, 0.01);
         QVERIFY2(silence <= mostSilenceMs, qPrintable(QString::number(silence)));
-        if (!sampleExact)
+        // PipeWire runs its graph at its own rate and resamples what it is
+        // given: the frames it plays are not the file's.
+        if (!sampleExact || testSoundServerKind() == "pipewire")
             return;
         const QVector<float> whole = decodeWhole(dir_.path() + "/gapless/whole.wav");
         const qsizetype at = alignment(recorded, whole, kCut - 22050);
