@@ -305,6 +305,9 @@ private slots:
         QTRY_COMPARE(logged(fixture.media(), "ahead"), QStringList{kThree[1]});
         QTRY_COMPARE(playback.core().ahead(), kThree[1]);
         playback.setLooksAhead(false);
+        // Opened ahead, it is not yet what the window plays.
+        QCOMPARE(form.MediaPlayer1->FileName(), kThree[0]);
+        QCOMPARE(fixture.media().openFile, kThree[0]);
 
         const QStringList words = commands.split(' ');
         for (qsizetype i = 0; i < words.size(); ++i) {

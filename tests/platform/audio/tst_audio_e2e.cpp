@@ -936,6 +936,9 @@ private slots:
         {
             FormFixture fixture(pulseDevices());
             TForm1& form = fixture.form();
+            // The tracks are short: each opens the next ahead at once,
+            // which the commands then drop at any moment.
+            form.MediaPlayer1->Controller().setLooksAhead(true);
             fixture.addEntries(files);
             form.ListBox1->SetItemIndex(0);
             for (int step = 0; step < 300; ++step) {
@@ -965,7 +968,9 @@ private slots:
             fixture.click(form.SpeedButton2);
             QTRY_COMPARE(sinkInputs(), streamsBefore);
 
-            // And it still plays.
+            // And it still plays: one track, heard once (no tick runs here
+            // to take a track ahead, which would sound after it).
+            form.MediaPlayer1->Controller().setLooksAhead(false);
             fixture.click(form.SpeedButton7);
             fixture.addEntries({fixtures::sineWav(d, "after.wav", 440, 0.5)});
             form.ListBox1->SetItemIndex(0);
