@@ -30,14 +30,14 @@ PlaybackController::PlaybackController(std::shared_ptr<audio::MediaDeviceFactory
     connect(&core_, &PlaybackCore::changed, this, &PlaybackController::changed);
     lookAhead_.setInterval(kLookAheadCheck);
     connect(&lookAhead_, &QTimer::timeout, this, &PlaybackController::lookAhead);
-    lookAhead_.start();
 }
 
 void PlaybackController::setLooksAhead(bool looks)
 {
-    if (looks)
+    looksAhead_ = looks;
+    if (looks && core_.device())
         lookAhead_.start();
-    else
+    else if (!looks)
         lookAhead_.stop();
 }
 
@@ -85,6 +85,7 @@ void PlaybackController::open(const QString& path)
 void PlaybackController::close()
 {
     core_.close();
+    lookAhead_.stop();
     advanceFailed_ = false;
 }
 
@@ -102,6 +103,10 @@ void PlaybackController::openEnded(const PlaybackCore::Outcome& outcome)
         return;
     }
     failedInRow_ = 0;
+    // The track opened: the entry after it is looked for as it nears its
+    // end.
+    if (looksAhead_)
+        lookAhead_.start();
     emit trackOpened();
 }
 
@@ -150,8 +155,12 @@ void PlaybackController::countFailure(const std::exception_ptr& error)
 void PlaybackController::lookAhead()
 {
     const audio::MediaDevice* device = core_.device();
-    if (!playing_ || advanceFailed_ || !device || core_.state() != PlaybackCore::State::Playing ||
-        !core_.ahead().isEmpty() || !playlist_.nextEntry)
+    // Checked again once the next track has opened.
+    if (!playing_ || !device || !core_.ahead().isEmpty()) {
+        lookAhead_.stop();
+        return;
+    }
+    if (advanceFailed_ || core_.state() != PlaybackCore::State::Playing || !playlist_.nextEntry)
         return;
     try {
         if (device->length() - device->position() > kAheadOfEnd)
@@ -160,6 +169,8 @@ void PlaybackController::lookAhead()
         return;  // the device has failed: the next tick tells
     }
     const QString next = playlist_.nextEntry();
-    if (!next.isEmpty())
-        core_.openAhead(next);
+    if (next.isEmpty())
+        return;
+    core_.openAhead(next);
+    lookAhead_.stop();
 }

@@ -88,7 +88,9 @@ private:
 
     PlaybackCore core_;
     Playlist playlist_;
+    // Runs while a track is open and no track is ahead of it.
     QTimer lookAhead_;
+    bool looksAhead_ = true;
     bool playing_ = false;
     // The end-of-track advance: whether it is starting the play attempt
     // now, whether the open under way is its, whether its last attempt

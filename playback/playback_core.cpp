@@ -195,6 +195,11 @@ bool PlaybackCore::aheadSounds() const
            (device->follows() || aheadStarted_);
 }
 
+audio::MediaDevice* PlaybackCore::soundingDevice() const
+{
+    return aheadSounds() ? aheadDevice() : device_.get();
+}
+
 void PlaybackCore::startAheadWhenDue()
 {
     audio::MediaDevice* device = aheadDevice();
@@ -242,7 +247,7 @@ void PlaybackCore::pause()
         announce();
         return;
     }
-    audio::MediaDevice* sounding = aheadSounds() ? aheadDevice() : device_.get();
+    audio::MediaDevice* sounding = soundingDevice();
     if (!sounding)
         return;
     switch (sounding->mode()) {
@@ -262,7 +267,7 @@ PlaybackCore::State PlaybackCore::state() const
 {
     if (pending_)
         return State::Opening;
-    const audio::MediaDevice* sounding = aheadSounds() ? aheadDevice() : device_.get();
+    const audio::MediaDevice* sounding = soundingDevice();
     if (!sounding)
         return State::Stopped;
     switch (sounding->mode()) {

@@ -95,6 +95,9 @@ private:
     // Whether the track ahead sounds: the open track has ended and the one
     // ahead plays on in its stream or has been started after it.
     bool aheadSounds() const;
+    // What pause() and state() act on: the track ahead once it sounds, else
+    // the open track; null for none.
+    audio::MediaDevice* soundingDevice() const;
     // Starts a track ahead in a stream of its own once the open track has
     // ended.
     void startAheadWhenDue();

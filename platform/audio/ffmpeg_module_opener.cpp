@@ -1,7 +1,6 @@
 #include "platform/audio/decoder_opener.h"
 
-#include "platform/audio/media_device.h"
-#include "platform/modules/module_object.h"
+#include "platform/audio/loaded_module.h"
 
 namespace audio {
 namespace {
@@ -10,14 +9,7 @@ namespace {
 // opens it.
 class FfmpegModuleOpener : public DecoderOpener {
 public:
-    std::unique_ptr<Decoder> open(const QString& path) override
-    {
-        QString error;
-        DecoderOpener* loaded = module_.get(error);
-        if (!loaded)
-            throw DeviceError(error);
-        return loaded->open(path);
-    }
+    std::unique_ptr<Decoder> open(const QString& path) override { return loadedModule(module_).open(path); }
 
 private:
     ModuleObject<DecoderOpener> module_{kFfmpegModuleName, "ezgilik_create_ffmpeg_decoders"};

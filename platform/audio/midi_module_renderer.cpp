@@ -1,7 +1,6 @@
 #include "platform/audio/midi_decoder.h"
 
-#include "platform/audio/media_device.h"
-#include "platform/modules/module_object.h"
+#include "platform/audio/loaded_module.h"
 
 namespace audio {
 namespace {
@@ -10,11 +9,7 @@ class MidiModuleRenderer : public MidiRenderer {
 public:
     std::unique_ptr<Decoder> open(const QString& path, MidiFile midi, const QString& soundFont, int rate) override
     {
-        QString error;
-        MidiRenderer* loaded = module_.get(error);
-        if (!loaded)
-            throw DeviceError(error);
-        return loaded->open(path, std::move(midi), soundFont, rate);
+        return loadedModule(module_).open(path, std::move(midi), soundFont, rate);
     }
 
 private:

@@ -142,7 +142,6 @@ public:
             throw DeviceError(messages::outputFailed(path, QStringLiteral("desteklenmeyen ses biçimi")));
         frameBytes_ = sizeof(float) * static_cast<std::size_t>(format.channels);
         rate_ = format.rate;
-        format_ = format;
         reading_->first = 0;
         heardRing_ = FrameRing(static_cast<std::size_t>(format.rate) * kKeptUnheard.count(), format.channels);
         connection_ = connections_->live(path, deadline);
@@ -205,7 +204,7 @@ public:
                                     const QString& name)
     {
         const AudioFormat format = next->format();
-        if (format.rate != format_.rate || format.channels != format_.channels)
+        if (format.rate != rate_ || static_cast<std::size_t>(format.channels) * sizeof(float) != frameBytes_)
             return nullptr;
         std::lock_guard lock(ringMutex_);
         if (after != reading_ || next_ || sourceEnded_ || stopping_ || lost_ || !failure_.isEmpty())
@@ -653,7 +652,6 @@ private:
     const ServerLossTimings timings_;
     QString path_;
     QString name_;  // the stream's track, for mixers; render thread only, after construction
-    AudioFormat format_;
     std::size_t frameBytes_ = 0;
     int rate_ = 0;
 

@@ -249,8 +249,7 @@ void TForm1::createControls(std::unique_ptr<audio::MediaDeviceFactory> mediaDevi
         {[this] { return ListBox1->Items().Count(); },
          [this] {
              const int count = ListBox1->Items().Count();
-             const int selected = ListBox1->ItemIndex();
-             return count > 0 ? ListBox1->Items().Get(count - 1 == selected ? 0 : selected + 1) : QString();
+             return count > 0 ? ListBox1->Items().Get(entryAfter(ListBox1->ItemIndex(), count)) : QString();
          }});
     reading_ = new AsideQueue(this);
 

@@ -160,6 +160,9 @@ private:
     // after the open, run once it has ended well.
     void playSelectedEntry();
     void startOpenedTrack();
+    // The entry the end-of-track advance starts after entry `selected` of
+    // `count`: the next one, the first after the last.
+    static int entryAfter(int selected, int count) { return count - 1 == selected ? 0 : selected + 1; }
     // The playing track's length, which the ticks read while PlayState is
     // Playing; a device that fails to give it is closed and the player
     // stopped before the error goes on (transport.cpp).

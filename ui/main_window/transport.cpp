@@ -123,7 +123,7 @@ void TForm1::Timer1Timer(QObject*)
         if (MediaPlayer1->Position() != length)
             return;
     }
-    ListBox1->SetItemIndex(ItemCount - 1 == SelIndex ? 0 : SelIndex + 1);
+    ListBox1->SetItemIndex(entryAfter(SelIndex, ItemCount));
     MediaPlayer1->Controller().advance([this] { SpeedButton1->Click(); });
 }
 
