@@ -27,6 +27,17 @@ public:
     // The output, for the track that is to follow this one.
     Output& output() const { return *output_; }
 
+    // What a track of an album kept in one file leaves the track after it
+    // in the same file: the file's decoder, which it reads up to `end`.
+    // Set once, before the device is handed on.
+    struct Continuation {
+        QString file;
+        std::int64_t end = -1;
+        std::shared_ptr<Decoder> source;
+    };
+    void setContinuation(Continuation continuation) { continuation_ = std::move(continuation); }
+    const Continuation& continuation() const { return continuation_; }
+
 private:
     std::chrono::milliseconds framesToTime(std::int64_t frames) const;
 
@@ -35,6 +46,7 @@ private:
     TrackTags tags_;
     Mode mode_ = Mode::Stopped;
     bool follows_;
+    Continuation continuation_;
 };
 
 }  // namespace audio

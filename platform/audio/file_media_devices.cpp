@@ -132,13 +132,11 @@ std::unique_ptr<MediaDevice> FileMediaDevices::openTrack(const QString& path, Me
 }
 
 // A track of an album kept in one file: its range of the file, named by
-// the sheet; the cover and the level are the file's.
+// the sheet; the cover and the level are the file's. Right after the track
+// before it in the same file, it reads on from that track's decoder.
 std::unique_ptr<MediaDevice> FileMediaDevices::openAlbumTrack(const QString& entry, const cue::AlbumTrack& album,
                                                               MediaDevice* after)
 {
-    bool midi = false;
-    std::unique_ptr<Decoder> decoder = openDecoder(album.file, midi);
-    const int rate = decoder->format().rate;
     const cue::Track& track = album.sheet.tracks[album.index];
     const TrackTags file = readFileTags(album.file, coverCache_);
     TrackTags tags;
@@ -150,13 +148,33 @@ std::unique_ptr<MediaDevice> FileMediaDevices::openAlbumTrack(const QString& ent
     tags.trackNumber = track.number;
     tags.coverFile = file.coverFile;
     tags.replayGain = file.replayGain;
-    decoder = trackRange(std::move(decoder), cue::startFrame(track, rate), cue::endFrame(album.sheet, album.index, rate),
-                         tags, entry);
-    return play(std::move(decoder), entry, std::move(tags), after);
+
+    const auto* before = dynamic_cast<const DecodedDevice*>(after);
+    if (before && before->continuation().source && before->continuation().file == album.file) {
+        const DecodedDevice::Continuation& on = before->continuation();
+        const int rate = on.source->format().rate;
+        const std::int64_t start = cue::startFrame(track, rate);
+        const std::int64_t end = cue::endFrame(album.sheet, album.index, rate);
+        if (start == on.end) {
+            if (std::unique_ptr<DecodedDevice> device =
+                    play(trackRange(on.source, start, start, end, tags, entry), entry, tags, after, true)) {
+                device->setContinuation({album.file, end, on.source});
+                return device;
+            }
+        }
+    }
+    bool midi = false;
+    std::shared_ptr<Decoder> source = openDecoder(album.file, midi);
+    const int rate = source->format().rate;
+    const std::int64_t end = cue::endFrame(album.sheet, album.index, rate);
+    std::unique_ptr<DecodedDevice> device =
+        play(trackRange(source, 0, cue::startFrame(track, rate), end, tags, entry), entry, std::move(tags), after);
+    device->setContinuation({album.file, end, std::move(source)});
+    return device;
 }
 
-std::unique_ptr<MediaDevice> FileMediaDevices::play(std::unique_ptr<Decoder> decoder, const QString& path, TrackTags tags,
-                                                    MediaDevice* after)
+std::unique_ptr<DecodedDevice> FileMediaDevices::play(std::unique_ptr<Decoder> decoder, const QString& path,
+                                                      TrackTags tags, MediaDevice* after, bool onlyAfter)
 {
     const int rate = decoder->format().rate;
     // Levelled as its tags ask; the system volume is left alone.
@@ -169,6 +187,8 @@ std::unique_ptr<MediaDevice> FileMediaDevices::play(std::unique_ptr<Decoder> dec
         if (std::unique_ptr<Output> output = before->output().follow(decoder, name))
             return std::make_unique<DecodedDevice>(std::move(output), rate, std::move(tags), true);
     }
+    if (onlyAfter)
+        return nullptr;
     std::unique_ptr<Output> output = sink_->open(std::move(decoder), path, name);
     return std::make_unique<DecodedDevice>(std::move(output), rate, std::move(tags));
 }

@@ -12,6 +12,7 @@ struct AlbumTrack;
 namespace audio {
 
 class AudioSink;
+class DecodedDevice;
 class Decoder;
 class DecoderOpener;
 class MidiRenderer;
@@ -40,8 +41,10 @@ private:
     // The decoder for a file, by its content; `midi` says whether it is a
     // MIDI file, which names itself.
     std::unique_ptr<Decoder> openDecoder(const QString& path, bool& midi);
-    std::unique_ptr<MediaDevice> play(std::unique_ptr<Decoder> decoder, const QString& path, TrackTags tags,
-                                      MediaDevice* after);
+    // Plays the decoder, in the stream of `after` where it can follow it;
+    // else in a stream of its own, or, `onlyAfter`, not at all (null).
+    std::unique_ptr<DecodedDevice> play(std::unique_ptr<Decoder> decoder, const QString& path, TrackTags tags,
+                                        MediaDevice* after, bool onlyAfter = false);
     std::unique_ptr<Decoder> openOrOthers(const QString& path, std::unique_ptr<Decoder> (*dedicated)(const QString&));
 
     std::unique_ptr<AudioSink> sink_;

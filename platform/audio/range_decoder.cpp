@@ -9,7 +9,7 @@ namespace {
 
 class RangeDecoder : public Decoder {
 public:
-    RangeDecoder(std::unique_ptr<Decoder> decoder, std::int64_t start, std::int64_t end, TrackTags tags)
+    RangeDecoder(std::shared_ptr<Decoder> decoder, std::int64_t start, std::int64_t end, TrackTags tags)
         : decoder_(std::move(decoder)), start_(start), end_(end), tags_(std::move(tags))
     {
     }
@@ -32,7 +32,9 @@ public:
     TrackTags tags() const override { return tags_; }
 
 private:
-    std::unique_ptr<Decoder> decoder_;
+    // Shared with the album's track before or after this one, which read
+    // it in turn, on the same render thread.
+    std::shared_ptr<Decoder> decoder_;
     const std::int64_t start_;
     const std::int64_t end_;
     const TrackTags tags_;
@@ -41,12 +43,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Decoder> trackRange(std::unique_ptr<Decoder> decoder, std::int64_t start, std::int64_t end,
-                                    TrackTags tags, const QString& entry)
+std::unique_ptr<Decoder> trackRange(std::shared_ptr<Decoder> source, std::int64_t at, std::int64_t start,
+                                    std::int64_t end, TrackTags tags, const QString& entry)
 {
-    if (start > 0 && decoder->skip(start) < start)
+    if (start > at && source->skip(start - at) < start - at)
         throw DeviceError(messages::damaged(entry, QStringLiteral("parça dosyanın sonundan sonra başlıyor")));
-    auto range = std::make_unique<RangeDecoder>(std::move(decoder), start, end, std::move(tags));
+    auto range = std::make_unique<RangeDecoder>(std::move(source), start, end, std::move(tags));
     if (range->totalFrames() <= 0)
         throw DeviceError(messages::damaged(entry, QStringLiteral("parçada ses yok")));
     return range;
