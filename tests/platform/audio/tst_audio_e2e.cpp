@@ -94,10 +94,12 @@ void sox(const QStringList& arguments)
     QVERIFY(process.waitForFinished(30000) && process.exitCode() == 0);
 }
 
-// Where `part` (a stretch of the reference, from its sample `from`) lies in
-// `recorded`: the offset of the reference's first sample there, found by
-// the onset and then sample by sample; -1 when it is not there.
-qsizetype alignment(const QVector<float>& recorded, const QVector<float>& reference, qsizetype from)
+// Where the reference lies in `recorded`: the offset of the reference's
+// first sample there, found by the onset and then sample by sample over a
+// stretch from the reference's sample `from`; -1 when no offset matches
+// within `tolerance` (the mean difference a sample).
+qsizetype alignment(const QVector<float>& recorded, const QVector<float>& reference, qsizetype from,
+                    double tolerance = 1e-3)
 {
     auto onset = [](const QVector<float>& samples) {
         for (qsizetype i = 0; i < samples.size(); ++i)
@@ -120,7 +122,18 @@ qsizetype alignment(const QVector<float>& recorded, const QVector<float>& refere
             best = lag;
         }
     }
-    return bestError / kWindow < 1e-3 ? best : -1;
+    return bestError / kWindow < tolerance ? best : -1;
+}
+
+// A sweep cut in two at `cut`: whole.wav, a.wav and b.wav in `dir`.
+void cutRecording(const QString& dir, qsizetype cut)
+{
+    // A sweep: every frame differs from its neighbours, so a frame lost
+    // or repeated shows.
+    sox({"-n", "-r", "44100", "-c", "2", "-b", "16", dir + "/whole.wav", "synth", "3", "sine", "300-3000", "vol",
+         "0.5"});
+    sox({dir + "/whole.wav", dir + "/a.wav", "trim", "0", QString::number(cut) + "s"});
+    sox({dir + "/whole.wav", dir + "/b.wav", "trim", QString::number(cut) + "s"});
 }
 
 QString pactl(const QStringList& arguments)
@@ -654,13 +667,7 @@ private slots:
         QTest::addColumn<int>("mostSilenceMs");
         const QString d = dir_.path() + "/gapless";
         QDir().mkpath(d);
-        // A sweep: every frame differs from its neighbours, so a frame lost
-        // or repeated shows. Cut at 1.5066 s, a CUE sheet's frame (588
-        // samples) and no block's.
-        sox({"-n", "-r", "44100", "-c", "2", "-b", "16", d + "/whole.wav", "synth", "3", "sine", "300-3000", "vol",
-             "0.5"});
-        sox({d + "/whole.wav", d + "/a.wav", "trim", "0", QString::number(kCut) + "s"});
-        sox({d + "/whole.wav", d + "/b.wav", "trim", QString::number(kCut) + "s"});
+        cutRecording(d, kCut);
         sox({d + "/a.wav", d + "/a.flac"});
         sox({d + "/b.wav", d + "/b.flac"});
         sox({d + "/b.wav", "-r", "48000", d + "/b48.wav"});
@@ -711,6 +718,34 @@ private slots:
         for (qsizetype i = kCut - 22050; i < kCut + 30870; ++i)
             worst = qMax(worst, std::fabs(recorded[at + i] - whole[i]));
         QVERIFY2(worst < 1e-3f, qPrintable(QString::number(worst)));
+    }
+
+    // A lossy file cut from a recording begins at the cut and lasts as long
+    // as the cut: the encoder's delay and padding are dropped, so it joins
+    // the track before it with nothing in between. Decoded whole.
+    void lossyTracksKeepTheirRecordingsFrames_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QString d = dir_.path() + "/lossy";
+        QDir().mkpath(d);
+        cutRecording(d, kCut);
+        const QString b = d + "/b.wav";
+        QTest::newRow("MP3 (lame)") << fixtures::mp3From(b, d + "/b.mp3");
+        QTest::newRow("AAC") << fixtures::ffmpegFrom(b, d + "/b.m4a", {"-c:a", "aac", "-b:a", "192k"});
+        QTest::newRow("Opus") << fixtures::ffmpegFrom(b, d + "/b.opus", {"-c:a", "libopus", "-b:a", "128k"});
+        QTest::newRow("Vorbis") << fixtures::ffmpegFrom(b, d + "/b.ogg", {"-c:a", "libvorbis", "-q:a", "5"});
+    }
+    void lossyTracksKeepTheirRecordingsFrames()
+    {
+        QFETCH(QString, file);
+        const QVector<float> cut = decodeWhole(dir_.path() + "/lossy/b.wav");
+        const QVector<float> decoded = decodeWhole(file);
+        // Coding noise aside, the best match is at the very first frame.
+        QCOMPARE(alignment(decoded, cut, 4410, 0.05), 0);
+        // Within a millisecond: the length a file declares is the encoder's
+        // (FFmpeg's AAC encoder declares 15 frames fewer here), while delay
+        // or padding left in would be a codec frame, 576 to 2048 samples.
+        QVERIFY2(qAbs(decoded.size() - cut.size()) <= 44, qPrintable(QString::number(decoded.size() - cut.size())));
     }
 
     // The position reaches the length and the 500 ms tick starts the next
