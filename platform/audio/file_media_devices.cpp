@@ -132,7 +132,8 @@ std::unique_ptr<MediaDevice> FileMediaDevices::openTrack(const QString& path, Me
 }
 
 // A track of an album kept in one file: its range of the file, named by
-// the sheet; the cover and the level are the file's. Right after the track
+// the sheet; the cover is the file's, and so is the level unless the sheet
+// gives the track its own. Right after the track
 // before it in the same file, it reads on from that track's decoder.
 std::unique_ptr<MediaDevice> FileMediaDevices::openAlbumTrack(const QString& entry, const cue::AlbumTrack& album,
                                                               MediaDevice* after)
@@ -148,6 +149,8 @@ std::unique_ptr<MediaDevice> FileMediaDevices::openAlbumTrack(const QString& ent
     tags.trackNumber = track.number;
     tags.coverFile = file.coverFile;
     tags.replayGain = file.replayGain;
+    if (std::optional<ReplayGain> own = replayGainFrom(track.replayGain, track.replayPeak, {}))
+        tags.replayGain = own;
 
     const auto* before = dynamic_cast<const DecodedDevice*>(after);
     if (before && before->continuation().source && before->continuation().file == album.file) {

@@ -81,12 +81,19 @@ Sheet parseSheet(QByteArrayView bytes, const QString& folder)
             const int number = w[1].toInt(&ok);
             if (!ok || number < 0)
                 continue;
-            track = Track{number, {}, {}, file, -1};
+            track = Track{number, {}, {}, file, -1, {}, {}};
             inTrack = true;
         } else if (command == QLatin1String("TITLE") && w.size() >= 2) {
             (inTrack ? track.title : sheet.title) = w[1].trimmed();
         } else if (command == QLatin1String("PERFORMER") && w.size() >= 2) {
             (inTrack ? track.performer : sheet.performer) = w[1].trimmed();
+        } else if (command == QLatin1String("REM") && w.size() >= 3 && inTrack) {
+            const QString field = w[1].toUpper();
+            const QString value = w.sliced(2).join(u' ');
+            if (field == QLatin1String("REPLAYGAIN_TRACK_GAIN"))
+                track.replayGain = value;
+            else if (field == QLatin1String("REPLAYGAIN_TRACK_PEAK"))
+                track.replayPeak = value;
         } else if (command == QLatin1String("INDEX") && w.size() >= 3 && inTrack && w[1].toInt() == 1) {
             track.start = cdFrames(w[2]);
         }

@@ -21,6 +21,11 @@ struct Track {
     // Where the track starts in its file (its INDEX 01), in CD frames of
     // 1/75 s.
     std::int64_t start = 0;
+    // The track's own level, as its REM REPLAYGAIN_TRACK_GAIN and
+    // REPLAYGAIN_TRACK_PEAK lines give it ("-6.20 dB", "0.98"); empty when
+    // the sheet says nothing.
+    QString replayGain;
+    QString replayPeak;
 };
 
 struct Sheet {

@@ -331,6 +331,20 @@ private slots:
             << encoded("vorbis.flac", {"-metadata", "REPLAYGAIN_TRACK_GAIN=+12.00 dB", "-metadata",
                                        "REPLAYGAIN_TRACK_PEAK=0.500000"})
             << 0.707 << false;
+        // An album's sheet may level each track on its own; a track it
+        // says nothing of keeps the file's level.
+        const QString album = encoded("album.flac", {"-metadata", "REPLAYGAIN_TRACK_GAIN=+12.00 dB", "-metadata",
+                                                     "REPLAYGAIN_TRACK_PEAK=0.500000"});
+        const auto sheet = [&](const QString& name, const QByteArray& level) {
+            return fixtures::writeFile(dir_.path(), name,
+                                       "FILE \"album.flac\" WAVE\r\n  TRACK 01 AUDIO\r\n" + level +
+                                           "    INDEX 01 00:00:00\r\n") +
+                   "#1";
+        };
+        QTest::newRow("a sheet's track gain, -6 dB over the file's")
+            << sheet("own.cue", "    REM REPLAYGAIN_TRACK_GAIN -6.02 dB\r\n    REM REPLAYGAIN_TRACK_PEAK 0.5\r\n")
+            << 0.177 << false;
+        QTest::newRow("a sheet's track with no gain, the file's") << sheet("file.cue", "") << 0.707 << false;
         const QString m4a = encoded("freeform.m4a", {"-c:a", "aac", "-b:a", "192k"});
         {
             TagLib::MP4::File file(QFile::encodeName(m4a).constData());
