@@ -66,10 +66,10 @@ public:
     {
         if (bar()->SpokenAsProgress() && (t == QAccessible::Value || t == QAccessible::Description))
             return bar()->SpokenText();
-        return t == QAccessible::Value ? QString::number(spoken(bar()->Position())) : QAccessibleWidget::text(t);
+        return t == QAccessible::Value ? QString::number(bar()->SpokenValue(bar()->Position())) : QAccessibleWidget::text(t);
     }
 
-    QVariant currentValue() const override { return spoken(bar()->Position()); }
+    QVariant currentValue() const override { return bar()->SpokenValue(bar()->Position()); }
     void setCurrentValue(const QVariant& value) override
     {
         const TTrackBar& b = *bar();
@@ -89,14 +89,6 @@ private:
     {
         const int top = bar()->SpokenMaximum();
         return top > 0 ? top : bar()->Max() - bar()->Min();
-    }
-    int spoken(int position) const
-    {
-        const TTrackBar& b = *bar();
-        const int span = b.Max() - b.Min();
-        if (span <= 0)
-            return 0;
-        return static_cast<int>(std::lround(static_cast<double>(position - b.Min()) * spokenTop() / span));
     }
 };
 

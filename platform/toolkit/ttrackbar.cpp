@@ -34,6 +34,31 @@ TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent), pageRep
             userChange();
     });
     connect(this, &QSlider::sliderReleased, this, [this] { userChange(); });
+    // An arrow key moves a bar with a spoken scale by one spoken step, so
+    // that each key is heard and the value a listener hears is the one set.
+    connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) {
+        if (action == SliderSingleStepAdd || action == SliderSingleStepSub)
+            setSliderPosition(oneSpokenStep(action == SliderSingleStepAdd ? 1 : -1));
+    });
+}
+
+int TTrackBar::SpokenValue(int position) const
+{
+    const int span = maximum() - minimum();
+    const int top = spokenMaximum_ > 0 ? spokenMaximum_ : span;
+    if (span <= 0)
+        return 0;
+    return static_cast<int>(std::lround(static_cast<double>(position - minimum()) * top / span));
+}
+
+int TTrackBar::oneSpokenStep(int direction) const
+{
+    const int span = maximum() - minimum();
+    // Without a spoken scale finer than the bar's, a step is the bar's own.
+    if (spokenMaximum_ <= 0 || span < spokenMaximum_)
+        return sliderPosition();
+    const int spoken = std::clamp(SpokenValue(value()) + direction, 0, spokenMaximum_);
+    return minimum() + static_cast<int>(std::lround(static_cast<double>(spoken) * span / spokenMaximum_));
 }
 
 void TTrackBar::SetMin(int value)
@@ -63,7 +88,10 @@ void TTrackBar::SetPosition(int value)
     if (value == this->value())
         return;
     byCode_ = true;
-    if (SpokenAsProgress() && spokenChangeTold_.isValid() && !spokenChangeTold_.hasExpired(kSpokenProgressMs)) {
+    // Screen readers tell a progress bar's change wherever the focus is:
+    // it is told only to a listener on the bar.
+    const bool toldLately = spokenChangeTold_.isValid() && !spokenChangeTold_.hasExpired(kSpokenProgressMs);
+    if (SpokenAsProgress() && (!hasFocus() || toldLately)) {
         changeUntold([this, value] { setValue(value); });
     } else {
         if (SpokenAsProgress())

@@ -38,13 +38,17 @@ public:
     // The top of the scale a screen reader speaks the position on: with
     // 100, a position halfway from Min to Max is read as 50 (per cent).
     // 0, as at first, reads the position as it is, counted from Min.
+    // An arrow key moves such a bar by one spoken step.
     int SpokenMaximum() const { return spokenMaximum_; }
     void SetSpokenMaximum(int maximum) { spokenMaximum_ = maximum; }
+    // What a screen reader says of `position`.
+    int SpokenValue(int position) const;
 
     // Makes the bar a read-only progress bar to a screen reader: its value
     // the position, `text` what it says in words. Set by code, a new
-    // position is told at most once every 10 s, as screen readers tell
-    // progress, while the bar itself moves at every change.
+    // position is told only while the bar has the focus, at most once
+    // every 10 s, as screen readers tell progress, while the bar itself
+    // moves at every change.
     void SetSpokenAsProgress(std::function<QString()> text) { spokenText_ = std::move(text); }
     bool SpokenAsProgress() const { return bool(spokenText_); }
     QString SpokenText() const { return spokenText_ ? spokenText_() : QString(); }
@@ -65,6 +69,9 @@ private:
     void changeUntold(const std::function<void()>& change);
     // Where the style draws a part of the bar (the groove, the thumb).
     QRect partRect(QStyle::SubControl part) const;
+    // Where an arrow key takes the thumb: one spoken step up (1) or down
+    // (-1) from the value.
+    int oneSpokenStep(int direction) const;
     // One page toward the press; false once the thumb covers it.
     bool pageTowardPress();
 

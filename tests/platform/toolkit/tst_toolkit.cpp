@@ -1,3 +1,4 @@
+#include "platform/toolkit/accessibility.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/errors.h"
 #include "platform/toolkit/modal_host.h"
@@ -9,6 +10,7 @@
 #include "tests/support/scripted_modal_host.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QTimer>
 #include <QElapsedTimer>
@@ -237,6 +239,77 @@ private slots:
         bar.SetMax(-1);  // below Min: ignored
         QCOMPARE(bar.Max(), 255);
         QCOMPARE(changes, 2);
+    }
+
+    // An arrow key moves a bar spoken in per cent by a whole per cent, from
+    // wherever the thumb stands, as a screen reader says it.
+    void trackBarArrowsMoveOneSpokenStep_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("spoken");
+        QTest::newRow("Up from 60") << 153 << int(Qt::Key_Up) << 61;
+        QTest::newRow("Right from 60") << 153 << int(Qt::Key_Right) << 61;
+        QTest::newRow("Down from 61") << 156 << int(Qt::Key_Down) << 60;
+        QTest::newRow("Left from between 60 and 61") << 154 << int(Qt::Key_Left) << 59;
+        QTest::newRow("Up at the top") << 255 << int(Qt::Key_Up) << 100;
+        QTest::newRow("Down at the bottom") << 0 << int(Qt::Key_Down) << 0;
+        QTest::newRow("Down from 1") << 3 << int(Qt::Key_Down) << 0;
+    }
+    void trackBarArrowsMoveOneSpokenStep()
+    {
+        QFETCH(int, position);
+        QFETCH(int, key);
+        QFETCH(int, spoken);
+        installToolkitAccessibility();
+        TTrackBar bar;
+        bar.SetMax(255);
+        bar.SetSpokenMaximum(100);
+        bar.SetPosition(position);
+        int changes = 0;
+        bar.OnChange = [&](QObject*) { ++changes; };
+        QTest::keyClick(&bar, static_cast<Qt::Key>(key));
+        QCOMPARE(bar.SpokenValue(bar.Position()), spoken);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&bar)->valueInterface()->currentValue().toInt(), spoken);
+        // A key that moves the thumb is passed on.
+        QCOMPARE(changes, bar.Position() == position ? 0 : 1);
+        // A bar spoken as it is keeps its own step.
+        TTrackBar plain;
+        plain.SetMax(255);
+        plain.SetPosition(153);
+        QTest::keyClick(&plain, Qt::Key_Up);
+        QCOMPARE(plain.Position(), 154);
+    }
+
+    // A progress bar's moves reach a screen reader only while it has the
+    // focus, and then at most once every 10 s.
+    void progressBarToldOnlyWithTheFocus()
+    {
+        installToolkitAccessibility();
+        QWidget window;
+        auto* bar = new TTrackBar(&window);
+        auto* other = new TTrackBar(&window);
+        bar->SetMax(1000);
+        bar->SetSpokenAsProgress([] { return QStringLiteral("00:01 / 16:40"); });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // As the accessibility bridge does: a value change of an object that
+        // has no value at that moment goes to no screen reader.
+        int told = 0;
+        connect(bar, &QSlider::valueChanged, this, [&] {
+            if (QAccessible::queryAccessibleInterface(bar)->valueInterface())
+                ++told;
+        });
+        other->setFocus();
+        for (int second = 1; second <= 30; ++second)
+            bar->SetPosition(second);
+        QCOMPARE(told, 0);
+        bar->setFocus();
+        bar->SetPosition(31);
+        bar->SetPosition(32);
+        QCOMPARE(told, 1);
+        QCOMPARE(bar->Position(), 32);
     }
 
     // Qt's own file dialog in the user's language, its columns wide enough
