@@ -175,5 +175,7 @@ QStringList entriesOfFile(const QString& path)
         return album.entries;
     if (cue::isSheetName(path))
         throw EStreamError(QStringLiteral("\"%1\" bozuk: CUE dosyasında çalınacak parça yok").arg(displayPath(path)));
+    if (const cue::Album beside = cue::albumBeside(path); !beside.entries.isEmpty())
+        return beside.entries;
     return {path};
 }

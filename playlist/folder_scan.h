@@ -18,8 +18,8 @@
 QStringList playableFilesUnder(const QString& folder, std::stop_token stop = {});
 
 // What a file handed to the player becomes: the tracks of the album it
-// holds (a CUE sheet, or an audio file with its sheet inside), else the
-// file itself. Raises EStreamError for a sheet with no track to play.
+// holds (a CUE sheet, or an audio file with its sheet inside or beside it),
+// else the file itself. Raises EStreamError for a sheet with no track to play.
 QStringList entriesOfFile(const QString& path);
 
 // Whether `path` names a folder (through symbolic links).

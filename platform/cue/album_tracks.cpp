@@ -4,6 +4,7 @@
 #include "platform/cue/tag_file.h"
 #include "platform/text/file_names.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -15,6 +16,8 @@ namespace {
 
 // No sheet comes near this.
 constexpr qint64 kMaxSheetBytes = 1 << 20;
+// A folder's sheets read in looking for the one beside an audio file.
+constexpr qsizetype kMaxSheetsBeside = 64;
 
 // The sheet that `holder` is or holds; FILE names are found beside a sheet
 // file.
@@ -60,6 +63,33 @@ Album albumIn(const QString& path)
                 album.files << track.file;
         }
     return album;
+}
+
+Album albumBeside(const QString& file)
+{
+    const QFileInfo info(file);
+    const QDir folder = info.dir();
+    QStringList names{info.completeBaseName() + QStringLiteral(".cue"), info.fileName() + QStringLiteral(".cue")};
+    QStringList others = folder.entryList({QStringLiteral("*.cue")}, QDir::Files | QDir::Readable, QDir::Name);
+    others.removeIf([&](const QString& name) { return names.contains(name, Qt::CaseInsensitive); });
+    names += others.first(std::min(others.size(), kMaxSheetsBeside));
+    for (const QString& name : std::as_const(names)) {
+        const QString sheetPath = folder.filePath(name);
+        if (!exists(sheetPath))
+            continue;
+        const std::optional<Sheet> sheet = sheetOf(sheetPath);
+        if (!sheet)
+            continue;
+        Album album;
+        for (const Track& track : sheet->tracks)
+            if (track.file == info.absoluteFilePath())
+                album.entries << sheetPath + u'#' + QString::number(track.number);
+        if (!album.entries.isEmpty()) {
+            album.files << file;
+            return album;
+        }
+    }
+    return {};
 }
 
 std::optional<AlbumTrack> findAlbumTrack(const QString& entry)

@@ -26,6 +26,13 @@ struct Album {
 };
 Album albumIn(const QString& path);
 
+// The tracks in the audio file `file` that a sheet beside it gives: the
+// first ".cue" in its folder whose FILE lines name it, looked for as
+// "Konser.cue", then "Konser.flac.cue", then the folder's other sheets (at
+// most 64, in name order). Only the tracks in that file are given; empty
+// when no sheet names it.
+Album albumBeside(const QString& file);
+
 // An album's track as an entry names it.
 struct AlbumTrack {
     QString file;  // the audio file it is in

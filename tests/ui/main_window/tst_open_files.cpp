@@ -71,6 +71,45 @@ private slots:
         QVERIFY(fixture.boxes().errors().isEmpty());
     }
 
+    // An album's audio file, given alone, becomes the tracks that a sheet
+    // beside it gives of it, through the add dialog as through a handover:
+    // a sheet named after the file, or any other sheet of the folder that
+    // names it; of a sheet over two files, only the file's own tracks.
+    void anAlbumsFileComesAsTheTracksOfItsSheet_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QStringList>("entries");
+        const QString dir = dir_.path() + "/beside";
+        QDir().mkpath(dir);
+        const QString named = fixtures::writeFile(dir, "Konser.cue",
+                                                  "FILE \"Konser.flac\" WAVE\r\n TRACK 01 AUDIO\r\n  INDEX 01 00:00:00\r\n"
+                                                  " TRACK 02 AUDIO\r\n  INDEX 01 01:00:00\r\n");
+        const QString two = fixtures::writeFile(dir, "Opera.cue",
+                                                "FILE \"Perde 1.wav\" WAVE\r\n TRACK 01 AUDIO\r\n  INDEX 01 00:00:00\r\n"
+                                                "FILE \"Perde 2.wav\" WAVE\r\n TRACK 02 AUDIO\r\n  INDEX 01 00:00:00\r\n"
+                                                " TRACK 03 AUDIO\r\n  INDEX 01 02:00:00\r\n");
+        QTest::newRow("a sheet named after it") << dir + "/Konser.flac" << QStringList{named + "#1", named + "#2"};
+        QTest::newRow("another sheet over two files")
+            << dir + "/Perde 2.wav" << QStringList{two + "#2", two + "#3"};
+        QTest::newRow("no sheet names it") << dir + "/Tek.flac" << QStringList{dir + "/Tek.flac"};
+    }
+    void anAlbumsFileComesAsTheTracksOfItsSheet()
+    {
+        QFETCH(QString, given);
+        QFETCH(QStringList, entries);
+        {
+            FormFixture fixture;
+            fixture.boxes().queueFileAnswer(given);
+            fixture.click(fixture.form().SpeedButton4);
+            QCOMPARE(fixture.entries(), entries);
+        }
+        FormFixture fixture;
+        fixture.form().OpenFiles({given}, false);
+        fixture.waitForReading();
+        QCOMPARE(fixture.entries(), entries);
+        QVERIFY(fixture.boxes().errors().isEmpty());
+    }
+
     // A file that cannot be played, a playlist file that cannot be read and
     // a CUE sheet with no track each show the buttons' box once; the rest
     // are still added.
