@@ -12,6 +12,11 @@
 
 namespace {
 
+class AnnouncerAccessible : public QAccessibleWidget {
+public:
+    explicit AnnouncerAccessible(QWidget* announcer) : QAccessibleWidget(announcer, QAccessible::Notification) {}
+};
+
 class FormAccessible : public QAccessibleWidget {
 public:
     explicit FormAccessible(QWidget* form) : QAccessibleWidget(form, QAccessible::Window) {}
@@ -96,6 +101,8 @@ QAccessibleInterface* toolkitAccessible(const QString& className, QObject* objec
 {
     if (className == QLatin1String("TForm"))
         return new FormAccessible(static_cast<QWidget*>(object));
+    if (className == QLatin1String("Announcer"))
+        return new AnnouncerAccessible(static_cast<QWidget*>(object));
     if (className == QLatin1String("TImage"))
         return new ImageAccessible(static_cast<TImage*>(object));
     if (className == QLatin1String("TTrackBar"))

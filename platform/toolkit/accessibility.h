@@ -2,7 +2,8 @@
 
 // Tells Qt's accessibility layer (which screen readers read over AT-SPI)
 // what the toolkit's own controls are: a form is a frame, a picture with a
-// click is a button that a screen reader can press, a track bar speaks its
+// click is a button that a screen reader can press, an announcer is a
+// notification, a track bar speaks its
 // value in the unit it shows (see TTrackBar::SetSpokenMaximum) or is a
 // progress bar (TTrackBar::SetSpokenAsProgress), and a text browser is a
 // document.

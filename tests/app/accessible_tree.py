@@ -19,6 +19,7 @@
   accessible_tree.py set NAME VALUE    sets a slider's value, as a screen
                                        reader's user does
 """
+import os
 import re
 import sys
 import time
@@ -82,6 +83,9 @@ def table(track):
         ("list", "Müzik Listesi"): ("", ""),
         ("progress bar", "Çalma konumu"): (None, None),
         ("slider", "Ses düzeyi"): ("Yüzde olarak", "100 of 0..100"),
+        # What started, told by its title (the file name without its folder
+        # and extension, for a file with no tags).
+        ("notification", os.path.splitext(os.path.basename(track))[0]): ("", ""),
     })
     rows = []
     failures = []

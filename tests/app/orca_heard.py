@@ -80,8 +80,10 @@ step("the window", focus_window, hear=[r"Ezgilik frame", r"parca1\.wav"])
 step("Tab to the progress bar, 4 s", "Tab", hear=[r"Çalma konumu", r"\d+ percent", r"\d\d:\d\d / \d\d:\d\d"],
      quiet_for=4, not_hear=[r"/ \d+ /", r"percent\. / \d+ percent"])
 step("Tab to the volume", "Tab", hear=[r"Ses düzeyi slider"])
-# The track changes; the list's entry claims no focus.
-step("next track, focus on the volume", "alt+b", quiet_for=2, not_hear=[r"Müzik Listesi", r"parca2"])
+# The track changes: it is told by its name, once, and the list's entry
+# claims no focus.
+step("next track, focus on the volume", "alt+b", hear=[r"notification parca2\."], quiet_for=2,
+     not_hear=[r"Müzik Listesi", r"parca2\.wav", r"parca2\..*parca2\."])
 step("Down on the volume", "Down", hear=[r"^\d+$|/ \d+$"])
 step("Tab to the list", "Tab", hear=[r"Müzik Listesi", r"parca2\.wav"])
 step("F1: the help window", "F1", hear=[r"document frame", r"Ezgilik"])

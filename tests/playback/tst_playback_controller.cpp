@@ -1,4 +1,5 @@
 #include "ui/main_window/unit1.h"
+#include "platform/toolkit/announcer.h"
 #include "platform/toolkit/tlistbox.h"
 #include "platform/toolkit/tspeedbutton.h"
 #include "platform/toolkit/ttimer.h"
@@ -6,6 +7,7 @@
 #include "playback/tmediaplayer.h"
 #include "tests/support/form_fixture.h"
 
+#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -27,6 +29,20 @@ QStringList opened(const ScriptedMediaState& media)
 {
     return logged(media, "open");
 }
+
+// The names a widget has each time it is shown.
+class ShownNames : public QObject {
+public:
+    QStringList names;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            names << static_cast<QWidget*>(watched)->accessibleName();
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -177,6 +193,39 @@ private slots:
                  (QStringList{"open /m/a.mp3", "play", "pause", "resume", "close /m/a.mp3"}));
         QCOMPARE(fixture.boxes().errors(), QStringList{"No MCI device open."});
         QCOMPARE(fixture.boxes().messages.last().caption, QString("Ezgilik"));
+    }
+
+    // What starts is told to a screen reader by its title, with its artist
+    // where there is one, whatever starts it; Pause and Stop in a word; the
+    // focus stays where it was.
+    void whatPlaysIsTold()
+    {
+        FormFixture fixture;
+        TForm1& form = fixture.form();
+        fixture.addEntries(kThree);
+        fixture.media().titles[kThree[0]] = "Uzun İnce Bir Yol";
+        fixture.media().artists[kThree[0]] = "Âşık Veysel";
+        fixture.media().titles[kThree[1]] = "Sarı Gelin";
+        fixture.media().lengths[kThree[1]] = 1500;
+        form.show();
+        form.ListBox1->setFocus();
+        auto* announcer = form.findChild<Announcer*>();
+        QVERIFY(announcer);
+        ShownNames told;
+        announcer->installEventFilter(&told);
+        form.ListBox1->SetItemIndex(0);
+        fixture.click(form.SpeedButton1);
+        fixture.click(form.SpeedButton3);
+        fixture.click(form.SpeedButton3);
+        fixture.tick();
+        fixture.click(form.SpeedButton8);  // Next
+        fixture.media().position = 1500;
+        fixture.tick();  // the end: the advance
+        fixture.click(form.SpeedButton2);
+        QCOMPARE(told.names, (QStringList{"Uzun İnce Bir Yol, Âşık Veysel", "Duraklatıldı", "Sürdürüldü", "Sarı Gelin",
+                                    "c", "Durduruldu"}));
+        QCOMPARE(QApplication::focusWidget(), form.ListBox1);
+        QVERIFY(fixture.boxes().errors().isEmpty());
     }
 
     // A failed play attempt is reported once; the ticks after it stay quiet.

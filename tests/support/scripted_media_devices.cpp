@@ -49,6 +49,7 @@ public:
     {
         audio::TrackTags tags;
         tags.title = state_->titles.value(path_);
+        tags.artist = state_->artists.value(path_);
         return tags;
     }
 

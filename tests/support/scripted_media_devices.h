@@ -17,8 +17,9 @@ struct ScriptedMediaState {
     QHash<QString, QString> failures;
     // Lengths of the files, in milliseconds; 1000 for any other file.
     QHash<QString, int> lengths;
-    // Title tags of the files; none for any other file.
+    // Title and artist tags of the files; none for any other file.
     QHash<QString, QString> titles;
+    QHash<QString, QString> artists;
     // The open device's position in milliseconds, set by the test.
     int position = 0;
     QString openFile;

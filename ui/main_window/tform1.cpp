@@ -5,6 +5,7 @@
 #include "platform/audio/playable_types.h"
 #include "platform/mixer/volume_devices.h"
 #include "platform/text/cut_text.h"
+#include "platform/toolkit/announcer.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/aside.h"
 #include "platform/toolkit/tfiledialog.h"
@@ -225,6 +226,7 @@ void TForm1::createControls(std::unique_ptr<audio::MediaDeviceFactory> mediaDevi
     // A fixed name: the time changes every second, and a screen reader
     // reads it from the progress bar's value instead.
     Label3->setAccessibleName(QStringLiteral("Geçen süre"));
+    announcer_ = new Announcer(c);
     Label2 = label(c, 106, 5, QStringLiteral("Kestane SoftWare"), designFont(times, 19), clWhite);
     Label2->SetAutoSize(false);
     Label2->resize(198, 22);

@@ -12,6 +12,7 @@ namespace mixer {
 class VolumeDevices;
 }
 
+class Announcer;
 class AsideQueue;
 class TImage;
 class TLabel;
@@ -188,6 +189,9 @@ private:
     // are not commands. Window's thread only.
     void commandCame();
     quint64 commandsCame_ = 0;
+
+    // Tells a screen reader what starts, and Pause and Stop, in a word.
+    Announcer* announcer_ = nullptr;
 
     TimeSettings regionalTime_;
     // Whether the list had the focus when it was folded away.

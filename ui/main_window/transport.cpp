@@ -2,6 +2,8 @@
 // playlist, and the 500 ms tick that moves on when a track has ended.
 
 #include "ui/main_window/unit1.h"
+#include "platform/text/track_title.h"
+#include "platform/toolkit/announcer.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/errors.h"
 #include "platform/toolkit/tlistbox.h"
@@ -39,6 +41,10 @@ void TForm1::startOpenedTrack()
         MediaPlayer1->Play();
         Timer2->SetEnabled(true);
         TitleText += u'-';
+        // What starts is told by its name, wherever the focus is.
+        const audio::TrackTags tags = MediaPlayer1->Tags();
+        const QString title = trackTitle(tags.title, MediaPlayer1->FileName());
+        announcer_->Announce(tags.artist.isEmpty() ? title : QStringLiteral("%1, %2").arg(title, tags.artist));
     });
 }
 
@@ -71,11 +77,14 @@ void TForm1::SpeedButton2Click(QObject*)
     commandCame();
     MediaPlayer1->Close();
     PlayState = Stopped;
+    announcer_->Announce(QStringLiteral("Durduruldu"));
 }
 
 void TForm1::SpeedButton3Click(QObject*)
 {
     MediaPlayer1->Pause();
+    const bool paused = MediaPlayer1->Controller().heard() == PlaybackController::State::Paused;
+    announcer_->Announce(paused ? QStringLiteral("Duraklatıldı") : QStringLiteral("Sürdürüldü"));
 }
 
 void TForm1::SpeedButton5Click(QObject*)
