@@ -1,6 +1,7 @@
 #include "platform/toolkit/accessibility.h"
 
 #include "platform/toolkit/document_accessible.h"
+#include "platform/toolkit/text_scroll_requests.h"
 #include "platform/toolkit/timage.h"
 #include "platform/toolkit/tform.h"
 #include "platform/toolkit/ttrackbar.h"
@@ -77,24 +78,15 @@ public:
     QVariant currentValue() const override { return bar()->SpokenValue(bar()->Position()); }
     void setCurrentValue(const QVariant& value) override
     {
-        const TTrackBar& b = *bar();
-        if (spokenTop() <= 0 || b.SpokenAsProgress())
-            return;
-        const double share = value.toDouble() / spokenTop();
-        const int position = b.Min() + static_cast<int>(std::lround(share * (b.Max() - b.Min())));
-        bar()->SetPosition(position);
+        if (!bar()->SpokenAsProgress())
+            bar()->SetPosition(bar()->PositionForSpoken(value.toDouble()));
     }
-    QVariant maximumValue() const override { return spokenTop(); }
+    QVariant maximumValue() const override { return bar()->SpokenValue(bar()->Max()); }
     QVariant minimumValue() const override { return 0; }
     QVariant minimumStepSize() const override { return 1; }
 
 private:
     TTrackBar* bar() const { return static_cast<TTrackBar*>(widget()); }
-    int spokenTop() const
-    {
-        const int top = bar()->SpokenMaximum();
-        return top > 0 ? top : bar()->Max() - bar()->Min();
-    }
 };
 
 QAccessibleInterface* toolkitAccessible(const QString& className, QObject* object)
@@ -133,6 +125,7 @@ void installToolkitAccessibility()
         return;
     installed = true;
     QAccessible::installFactory(toolkitAccessible);
+    answerTextScrollRequests();
     otherFilter = QLoggingCategory::installFilter(findBridgeLog);
 }
 

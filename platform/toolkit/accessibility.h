@@ -6,7 +6,7 @@
 // notification, a track bar speaks its
 // value in the unit it shows (see TTrackBar::SetSpokenMaximum) or is a
 // progress bar (TTrackBar::SetSpokenAsProgress), and a text browser is a
-// document.
+// document, which scrolls a piece into view when a reader asks.
 void installToolkitAccessibility();
 
 // While one lives, the accessibility bridge does not warn of a value change

@@ -1,7 +1,9 @@
 #include "platform/toolkit/document_accessible.h"
 
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -13,9 +15,10 @@
 
 namespace {
 
-// The text of the document from `start` to `end`, paragraphs ending in a
-// line feed; a picture's place is a space, so that it is not read out as
-// an object that is not there.
+// The text of the document from `start` to `end`, paragraphs and the
+// bounds of a table's cells (U+FDD0, U+FDD1) ending in a line feed; a
+// picture's place is a space, so that it is not read out as an object that
+// is not there.
 QString documentText(QTextDocument& document, int start, int end)
 {
     QTextCursor cursor(&document);
@@ -23,6 +26,8 @@ QString documentText(QTextDocument& document, int start, int end)
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     return cursor.selectedText()
         .replace(QChar::ParagraphSeparator, u'\n')
+        .replace(QChar(0xFDD0), u'\n')
+        .replace(QChar(0xFDD1), u'\n')
         .replace(QChar::ObjectReplacementCharacter, u' ');
 }
 
@@ -110,12 +115,13 @@ QRect caretOnScreen(const QTextBrowser& browser, int position)
     return {browser.viewport()->mapToGlobal(caret.topLeft()), caret.size()};
 }
 
-// One heading of the page, told by its words.
-class HeadingAccessible : public QAccessibleInterface {
+// A part of the page a screen reader is told of as an object of its own:
+// a heading, or a link, told by its words.
+class PartAccessible : public QAccessibleInterface {
 public:
-    HeadingAccessible(QTextBrowser* browser, const QTextBlock& block)
-        : browser_(browser), position_(block.position()),
-          words_(block.text().remove(QChar::ObjectReplacementCharacter).trimmed())  // no pictures
+    PartAccessible(QTextBrowser* browser, QAccessible::Role role, int start, int end, const QString& words)
+        : browser_(browser), role_(role), start_(start), end_(end),
+          words_(QString(words).remove(QChar::ObjectReplacementCharacter).simplified())  // no pictures
     {
     }
 
@@ -132,34 +138,76 @@ public:
     {
         if (!browser_)
             return {};
-        const QRect line = caretOnScreen(*browser_, position_);
+        const QRect line = caretOnScreen(*browser_, start_);
         const QPoint left = browser_->viewport()->mapToGlobal(QPoint(0, 0));
         return {QPoint(left.x(), line.top()), QSize(browser_->viewport()->width(), line.height())};
     }
-    QAccessible::Role role() const override { return QAccessible::Heading; }
+    QAccessible::Role role() const override { return role_; }
     QAccessible::State state() const override
     {
         QAccessible::State s;
         s.readOnly = true;
-        // The caret's heading, when a link has just taken it there.
-        s.focused = browser_ && browser_->hasFocus() && browser_->textCursor().block().position() == position_;
+        s.focusable = role_ == QAccessible::Link;
+        s.linked = role_ == QAccessible::Link;
+        // A link the keyboard has moved to.
+        s.focused = s.focusable && browser_ && browser_->hasFocus() && isSelected(browser_->textCursor());
         return s;
     }
-    int position() const { return position_; }
+    bool isSelected(const QTextCursor& cursor) const
+    {
+        return cursor.hasSelection() && cursor.selectionStart() == start_ && cursor.selectionEnd() == end_;
+    }
 
 private:
     QPointer<QTextBrowser> browser_;
-    int position_;
+    QAccessible::Role role_;
+    int start_;
+    int end_;
     QString words_;
 };
 
+// The page's headings and links, in its order.
+std::vector<PartAccessible*> newParts(QTextBrowser* browser)
+{
+    std::vector<PartAccessible*> parts;
+    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() > 0)
+            parts.push_back(new PartAccessible(browser, QAccessible::Heading, block.position(),
+                                               block.position() + block.length() - 1, block.text()));
+        // A link's run of text, however many fragments it is made of.
+        QString href;
+        int start = 0;
+        QString words;
+        const auto endLink = [&](int end) {
+            if (!href.isEmpty())
+                parts.push_back(new PartAccessible(browser, QAccessible::Link, start, end, words));
+            href.clear();
+            words.clear();
+        };
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            const QString linkTo = format.isAnchor() ? format.anchorHref() : QString();
+            if (linkTo != href) {
+                endLink(fragment.position());
+                href = linkTo;
+                start = fragment.position();
+            }
+            if (!href.isEmpty())
+                words += fragment.text();
+        }
+        endLink(block.position() + block.length() - 1);
+    }
+    return parts;
+}
+
 // The help page as a screen reader reads a document: its whole text with a
 // caret that the arrow keys move, by character, word and line as laid out
-// on screen, and its headings as its parts.
+// on screen, and its headings and links as its parts.
 class DocumentAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit DocumentAccessible(QTextBrowser* browser) : QAccessibleWidget(browser, QAccessible::Document) {}
-    ~DocumentAccessible() override { forgetHeadings(); }
+    ~DocumentAccessible() override { forgetParts(); }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -178,18 +226,18 @@ public:
         return t == QAccessible::Name ? browser()->documentTitle() : QAccessibleWidget::text(t);
     }
 
-    // The headings, in the page's order (the viewport and the scroll bars
-    // are not parts of the document).
-    int childCount() const override { return static_cast<int>(headings().size()); }
+    // The headings and links, in the page's order (the viewport and the
+    // scroll bars are not parts of the document).
+    int childCount() const override { return static_cast<int>(parts().size()); }
     QAccessibleInterface* child(int index) const override
     {
-        const std::vector<QAccessible::Id>& ids = headings();
+        const std::vector<QAccessible::Id>& ids = parts();
         return index >= 0 && index < static_cast<int>(ids.size()) ? QAccessible::accessibleInterface(ids[index])
                                                                    : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        const std::vector<QAccessible::Id>& ids = headings();
+        const std::vector<QAccessible::Id>& ids = parts();
         for (size_t i = 0; i < ids.size(); ++i) {
             if (QAccessible::accessibleInterface(ids[i]) == child)
                 return static_cast<int>(i);
@@ -269,10 +317,25 @@ public:
     {
         return browser()->cursorForPosition(browser()->viewport()->mapFromGlobal(point)).position();
     }
-    void scrollToSubstring(int startIndex, int) override
+    // Scrolls the least that shows the range (its start, when it is taller
+    // than the view), leaving the caret where it is: a screen reader asks
+    // it of each piece it reads on, and a moved caret would stop it.
+    void scrollToSubstring(int startIndex, int endIndex) override
     {
-        setCursorPosition(startIndex);
-        browser()->ensureCursorVisible();
+        QTextBrowser& b = *browser();
+        const int count = characterCount();
+        QTextCursor from(b.document());
+        from.setPosition(std::clamp(startIndex, 0, count));
+        QTextCursor to(b.document());
+        to.setPosition(std::clamp(std::max(startIndex, endIndex), 0, count));
+        const QRect first = b.cursorRect(from);
+        const QRect last = b.cursorRect(to);
+        const int height = b.viewport()->height();
+        QScrollBar& bar = *b.verticalScrollBar();
+        if (first.top() < 0)
+            bar.setValue(bar.value() + first.top());
+        else if (last.bottom() >= height)
+            bar.setValue(bar.value() + std::min(first.top(), last.bottom() - height + 1));
     }
     QString attributes(int, int* startOffset, int* endOffset) const override
     {
@@ -304,32 +367,30 @@ private:
     }
     QTextDocument& document() const { return *browser()->document(); }
 
-    // The headings' objects, made anew when another page is shown.
-    const std::vector<QAccessible::Id>& headings() const
+    // The parts' objects, made anew when another page is shown.
+    const std::vector<QAccessible::Id>& parts() const
     {
         // A page is known by its address (a link within it changes only the
         // fragment) and its length.
         const std::pair<QUrl, int> page{browser()->source().adjusted(QUrl::RemoveFragment), document().characterCount()};
-        if (headingsOf_ == page)
-            return headingIds_;
-        forgetHeadings();
-        for (QTextBlock block = document().begin(); block.isValid(); block = block.next()) {
-            if (block.blockFormat().headingLevel() > 0)
-                headingIds_.push_back(QAccessible::registerAccessibleInterface(new HeadingAccessible(browser(), block)));
-        }
-        headingsOf_ = page;
-        return headingIds_;
+        if (partsOf_ == page)
+            return partIds_;
+        forgetParts();
+        for (PartAccessible* part : newParts(browser()))
+            partIds_.push_back(QAccessible::registerAccessibleInterface(part));
+        partsOf_ = page;
+        return partIds_;
     }
-    void forgetHeadings() const
+    void forgetParts() const
     {
-        for (QAccessible::Id id : headingIds_)
+        for (QAccessible::Id id : partIds_)
             QAccessible::deleteAccessibleInterface(id);
-        headingIds_.clear();
-        headingsOf_ = {};
+        partIds_.clear();
+        partsOf_ = {};
     }
 
-    mutable std::vector<QAccessible::Id> headingIds_;
-    mutable std::pair<QUrl, int> headingsOf_;
+    mutable std::vector<QAccessible::Id> partIds_;
+    mutable std::pair<QUrl, int> partsOf_;
 };
 
 }  // namespace
@@ -339,20 +400,61 @@ QAccessibleInterface* newDocumentAccessible(QTextBrowser* browser)
     return new DocumentAccessible(browser);
 }
 
-void tellHeadingAtCaret(QTextBrowser* browser)
-{
-    if (!QAccessible::isActive())
-        return;
-    QAccessibleInterface* document = QAccessible::queryAccessibleInterface(browser);
-    if (!document)
-        return;
-    const int caretBlock = browser->textCursor().block().position();
-    for (int i = 0; i < document->childCount(); ++i) {
-        if (static_cast<HeadingAccessible*>(document->child(i))->position() != caretBlock)
-            continue;
-        QAccessibleEvent focused(browser, QAccessible::Focus);
-        focused.setChild(i);
-        QAccessible::updateAccessibility(&focused);
-        return;
+namespace {
+
+// Tells the focus as the browser's caret goes onto a link and off it.
+class LinkFocus : public QObject {
+public:
+    explicit LinkFocus(QTextBrowser* browser) : QObject(browser), browser_(browser)
+    {
+        connect(browser, &QTextEdit::cursorPositionChanged, this, &LinkFocus::follow);
+        browser->installEventFilter(this);
     }
+
+protected:
+    // Tab moves to a link with no signal: looked at once the key is done.
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                QMetaObject::invokeMethod(this, &LinkFocus::follow, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void follow()
+    {
+        if (!QAccessible::isActive())
+            return;
+        QAccessibleInterface* document = QAccessible::queryAccessibleInterface(browser_);
+        if (!document)
+            return;
+        const QTextCursor cursor = browser_->textCursor();
+        int link = -1;
+        for (int i = 0; i < document->childCount() && link < 0; ++i) {
+            auto* part = static_cast<PartAccessible*>(document->child(i));
+            if (part->role() == QAccessible::Link && part->isSelected(cursor))
+                link = i;
+        }
+        if (link == told_)
+            return;
+        told_ = link;
+        // The link, or the page again once the caret has left it.
+        QAccessibleEvent focused(browser_, QAccessible::Focus);
+        focused.setChild(link);
+        QAccessible::updateAccessibility(&focused);
+    }
+
+    QTextBrowser* browser_;
+    // The link last told as the focus, while the caret is on it.
+    int told_ = -1;
+};
+
+}  // namespace
+
+void followLinkFocus(QTextBrowser* browser)
+{
+    new LinkFocus(browser);
 }

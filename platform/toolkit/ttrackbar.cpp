@@ -44,21 +44,36 @@ TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent), pageRep
 
 int TTrackBar::SpokenValue(int position) const
 {
-    const int span = maximum() - minimum();
-    const int top = spokenMaximum_ > 0 ? spokenMaximum_ : span;
+    const double span = spokenSpan();
     if (span <= 0)
         return 0;
-    return static_cast<int>(std::lround(static_cast<double>(position - minimum()) * top / span));
+    return static_cast<int>(std::lround((position - minimum()) * spokenTop() / span));
+}
+
+int TTrackBar::PositionForSpoken(double spoken) const
+{
+    const double top = spokenTop();
+    if (top <= 0)
+        return minimum();
+    return std::clamp(minimum() + static_cast<int>(std::lround(spoken * spokenSpan() / top)), minimum(), maximum());
+}
+
+double TTrackBar::spokenSpan() const
+{
+    return spokenTopAt_ > 0 ? spokenTopAt_ - minimum() : maximum() - minimum();
+}
+
+int TTrackBar::spokenTop() const
+{
+    return spokenMaximum_ > 0 ? spokenMaximum_ : maximum() - minimum();
 }
 
 int TTrackBar::oneSpokenStep(int direction) const
 {
-    const int span = maximum() - minimum();
     // Without a spoken scale finer than the bar's, a step is the bar's own.
-    if (spokenMaximum_ <= 0 || span < spokenMaximum_)
+    if (spokenMaximum_ <= 0 || spokenSpan() < spokenMaximum_)
         return sliderPosition();
-    const int spoken = std::clamp(SpokenValue(value()) + direction, 0, spokenMaximum_);
-    return minimum() + static_cast<int>(std::lround(static_cast<double>(spoken) * span / spokenMaximum_));
+    return PositionForSpoken(std::clamp(SpokenValue(value()) + direction, 0, spokenMaximum_));
 }
 
 void TTrackBar::SetMin(int value)

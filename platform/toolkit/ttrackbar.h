@@ -37,12 +37,20 @@ public:
 
     // The top of the scale a screen reader speaks the position on: with
     // 100, a position halfway from Min to Max is read as 50 (per cent).
-    // 0, as at first, reads the position as it is, counted from Min.
-    // An arrow key moves such a bar by one spoken step.
+    // The top is spoken at Max, or at `topAt` when given (which may lie
+    // past Max, as where a device's full scale is). 0, as at first, reads
+    // the position as it is, counted from Min. An arrow key moves such a
+    // bar by one spoken step.
     int SpokenMaximum() const { return spokenMaximum_; }
-    void SetSpokenMaximum(int maximum) { spokenMaximum_ = maximum; }
-    // What a screen reader says of `position`.
+    void SetSpokenMaximum(int maximum, double topAt = 0)
+    {
+        spokenMaximum_ = maximum;
+        spokenTopAt_ = topAt;
+    }
+    // What a screen reader says of `position`, and the position it says
+    // `spoken` of (within [Min, Max]).
     int SpokenValue(int position) const;
+    int PositionForSpoken(double spoken) const;
 
     // Makes the bar a read-only progress bar to a screen reader: its value
     // the position, `text` what it says in words. Set by code, a new
@@ -72,6 +80,9 @@ private:
     // Where an arrow key takes the thumb: one spoken step up (1) or down
     // (-1) from the value.
     int oneSpokenStep(int direction) const;
+    // The positions from Min to where the top is spoken, and the top.
+    double spokenSpan() const;
+    int spokenTop() const;
     // One page toward the press; false once the thumb covers it.
     bool pageTowardPress();
 
@@ -80,6 +91,7 @@ private:
     QPoint pressedAt_;
     bool paging_ = false;
     int spokenMaximum_ = 0;
+    double spokenTopAt_ = 0;
     std::function<QString()> spokenText_;
     QElapsedTimer spokenChangeTold_;
     bool spokenChangeHeld_ = false;

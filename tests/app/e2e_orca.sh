@@ -2,8 +2,9 @@
 # The real player heard through Orca, Debian's screen reader, under a
 # private session bus with its accessibility bus, and Xvfb: what Orca says
 # (read from its debug log) as the keyboard alone goes through the window,
-# a track change, the help page (its start, a link, Escape), Insert as
-# Orca's key, five add dialogs in a row, folding the list, Delete and the
+# a track change told by its name, the volume's steps, the help page (its
+# start, a link, say-all, Escape), Insert as Orca's key, file dialogs
+# closed and chosen in, Pause and Stop, folding the list, Delete and the
 # About box (tests/app/orca_heard.py).
 #   e2e_orca.sh PROGRAM
 set -euo pipefail
@@ -47,7 +48,15 @@ stop_orca() {
 }
 trap 'kill $pid 2>/dev/null || true; stop_orca; kill $bus 2>/dev/null || true; stop_speech; rm -rf "$work" || true' EXIT
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 HOME="$work/home"
-mkdir -p "$HOME" "$work/orca"
+mkdir -p "$HOME" "$work/orca" "$work/bin"
+# The speech server's dummy module "speaks" each utterance by playing a
+# 29 s sound with play, aplay or paplay, and say-all waits for each to end:
+# stand-ins end at once, as a real voice ends its words.
+for player in play aplay paplay; do
+    printf '#!/bin/sh\nexit 0\n' >"$work/bin/$player"
+    chmod +x "$work/bin/$player"
+done
+export PATH="$work/bin:$PATH"
 # Speech on, as a listener has it: only then do Orca's own messages (a
 # window's title, "Could not find current location") reach its log. It
 # speaks through speech-dispatcher, started for it, whose dummy module
@@ -75,10 +84,12 @@ for _ in $(seq 1 100); do about_shown || break; sleep 0.05; done
 xdotool windowfocus --sync "$main" key ctrl+q
 ends_within 5 "$pid" || fail "the exit key did not end the player"
 # Qt's bridge says so when the screen reader is slow to pass a key on (it
-# then takes the key itself), and again when the late answer comes;
+# then takes the key itself), and again when the late answer comes, and
+# when the reader asks after an object of a dialog that has closed;
 # anything else on stderr is the player's.
 grep -v -e "QSpiApplication::keyEventError" \
     -e "QSpiApplication::notifyKeyboardListenerCallback with no queued key called" \
+    -e "Qt AtSpiAdaptor: Accessible invalid" \
     "$work/stderr" >"$work/own-stderr" || true
 [ ! -s "$work/own-stderr" ] || fail "the player wrote to stderr: $(cat "$work/own-stderr")"
 echo "ok: heard through Orca"

@@ -47,6 +47,7 @@ TForm3::TForm3() : TForm(nullptr, Qt::Window)
         if (source.hasFragment())
             placeCaretAtAnchor(*WebBrowser1, source.fragment());
     });
+    followLinkFocus(WebBrowser1);
     // Escape closes the window, as help windows do.
     auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(close, &QShortcut::activated, this, &QWidget::close);
@@ -66,7 +67,6 @@ void placeCaretAtAnchor(QTextBrowser& browser, const QString& anchor)
                 QAccessibleTextCursorEvent moved(&browser, cursor.position());
                 QAccessible::updateAccessibility(&moved);
             }
-            tellHeadingAtCaret(&browser);
             return;
         }
     }

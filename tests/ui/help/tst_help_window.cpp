@@ -148,6 +148,23 @@ private slots:
         QTest::keyClick(help.WebBrowser1, Qt::Key_Escape);
         QVERIFY(!help.isVisible());
 
+        // The page's links are its parts too: Tab moves to the first, which
+        // says it has the focus, by its words.
+        help.Show();
+        QVERIFY(QTest::qWaitForWindowActive(&help));
+        help.WebBrowser1->setFocus();
+        help.WebBrowser1->moveCursor(QTextCursor::Start);
+        QTest::keyClick(help.WebBrowser1, Qt::Key_Tab);
+        QAccessibleInterface* focused = nullptr;
+        for (int i = 0; i < page->childCount(); ++i) {
+            if (page->child(i)->state().focused)
+                focused = page->child(i);
+        }
+        QVERIFY(focused);
+        QCOMPARE(focused->role(), QAccessible::Link);
+        QCOMPARE(focused->text(QAccessible::Name), QString("Başlarken"));
+        help.close();
+
         // The heading after the logo: the picture is a space of its own
         // piece, then the word.
         int start = 0;
