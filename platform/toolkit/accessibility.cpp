@@ -140,3 +140,13 @@ BridgeWarningsHeld::~BridgeWarningsHeld()
     if (wasOn_)
         bridgeLog->setEnabled(QtWarningMsg, true);
 }
+
+AccessibilityEventsHeld::AccessibilityEventsHeld()
+    : before_(QAccessible::installUpdateHandler([](QAccessibleEvent*) {}))
+{
+}
+
+AccessibilityEventsHeld::~AccessibilityEventsHeld()
+{
+    QAccessible::installUpdateHandler(before_);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAccessible>
+
 // Tells Qt's accessibility layer (which screen readers read over AT-SPI)
 // what the toolkit's own controls are: a form is a frame, a picture with a
 // click is a button that a screen reader can press, an announcer is a
@@ -20,4 +22,19 @@ public:
 
 private:
     bool wasOn_ = false;
+};
+
+// While one lives, no accessibility event reaches a screen reader: for a
+// window being built and not yet shown, whose every step (a combo box
+// filled, a folder listed) a reader would otherwise take in one by one
+// before it gets to the window itself.
+class AccessibilityEventsHeld {
+public:
+    AccessibilityEventsHeld();
+    ~AccessibilityEventsHeld();
+    AccessibilityEventsHeld(const AccessibilityEventsHeld&) = delete;
+    AccessibilityEventsHeld& operator=(const AccessibilityEventsHeld&) = delete;
+
+private:
+    QAccessible::UpdateHandler before_;
 };

@@ -1,6 +1,7 @@
 #include "platform/toolkit/modal_host.h"
 
 #include "platform/text/file_names.h"
+#include "platform/toolkit/accessibility.h"
 #include "platform/toolkit/modal_return.h"
 #include "platform/toolkit/tmessagebox.h"
 #include "platform/toolkit/translations.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -45,6 +47,8 @@ void QtModalHost::showMessageBox(const MessageBoxRequest& request)
 std::optional<FileDialogAnswer> QtModalHost::runFileDialog(const FileDialogRequest& request)
 {
     const ModalReturn back;
+    // Built before a screen reader hears of it: told once, when it shows.
+    std::optional<AccessibilityEventsHeld> untold(std::in_place);
     const HeapModal<QFileDialog> owned(new QFileDialog(back.parent()));
     QFileDialog& dialog = *owned;
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -61,6 +65,7 @@ std::optional<FileDialogAnswer> QtModalHost::runFileDialog(const FileDialogReque
     if (!request.initialFileName.isEmpty())
         dialog.selectFile(request.initialFileName);
     fitFileDialogColumns(dialog);
+    untold.reset();
     // A dialog deleted inside its loop returns Rejected.
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
