@@ -28,6 +28,12 @@ done
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "the launcher does not validate"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" >/dev/null ||
     fail "the metainfo does not validate"
+# The licence a software centre shows is the one the program is under, and
+# it has pictures to show.
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
+    fail "the metainfo does not name the program's licence, GPL-3.0-or-later"
+grep -q '<screenshot type="default">' "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
+    fail "the metainfo names no screenshot"
 # The desktop's type database knows RMI files by content and by name.
 cp -r /usr/share/mime "$work/mime"
 cp "$root/usr/share/mime/packages/$app_id.xml" "$work/mime/packages/"
