@@ -91,7 +91,7 @@ QString helpText()
 
 QString versionText()
 {
-    return QStringLiteral("Ezgilik %1\n").arg(QString::fromLatin1(version_info::kFileVersion));
+    return QStringLiteral("Ezgilik %1\n").arg(QString::fromLatin1(version_info::kRelease));
 }
 
 QString refusedText(const QString& option)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a DESTDIR and checks what a desktop gets: the
-# tree, a launcher and metainfo that validate, and the installed program,
+# tree, a launcher and metainfo that validate, one release named in all
+# that names it, and the installed program,
 # started from another folder under Xvfb, loading its modules from the tree
 # and showing the installed help page.
 #   e2e_install.sh BUILD_DIR APP_ID
@@ -34,6 +35,17 @@ grep -q '<project_license>GPL-3.0-or-later</project_license>' "$root/usr/share/m
     fail "the metainfo does not name the program's licence, GPL-3.0-or-later"
 grep -q '<screenshot type="default">' "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
     fail "the metainfo names no screenshot"
+# One release wherever a user or a distribution reads it: the program, the
+# metainfo, the manual page, the release notes and the package's changelog.
+release="$(dpkg-parsechangelog -l "$here/../../debian/changelog" -S Version)"
+[ "$("$root/usr/bin/ezgilik" --version)" = "Ezgilik $release" ] ||
+    fail "--version says $("$root/usr/bin/ezgilik" --version), the package $release"
+grep -q "<release version=\"$release\"" "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
+    fail "the metainfo's release is not $release"
+zcat "$root/usr/share/man/man1/ezgilik.1.gz" | head -1 | grep -qF "\"Ezgilik $release\"" ||
+    fail "the manual page's release is not $release"
+grep -m1 '^[0-9]' "$root/usr/share/doc/ezgilik/NEWS" | grep -q "^$release " ||
+    fail "NEWS does not begin with $release"
 # The desktop's type database knows RMI files by content and by name.
 cp -r /usr/share/mime "$work/mime"
 cp "$root/usr/share/mime/packages/$app_id.xml" "$work/mime/packages/"

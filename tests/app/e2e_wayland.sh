@@ -64,7 +64,7 @@ start_weston headless-backend.so
 run_player headless "$work/dalga.wav"
 wait_for "the track to play" stream_named dalga
 wait_for "the main window" size_is headless 322x586
-grep -q 'set_app_id("example.kestane.Ezgilik")' "$work/headless.log" || fail "the app id is not the launcher's"
+grep -q 'set_app_id("example.kestane.ezgilik")' "$work/headless.log" || fail "the app id is not the launcher's"
 sleep 1  # drawn
 /usr/bin/python3 "$here/screenshot.py" "$(screenshot)" "$pictures" >/dev/null
 [ -z "$(said headless)" ] || fail "the player wrote on stderr: $(said headless)"

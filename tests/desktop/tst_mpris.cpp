@@ -181,7 +181,7 @@ private slots:
         QVERIFY(!shown.contains("xesam:artist"));
         QVERIFY(!shown.contains("xesam:album"));
         const QString firstTrack = shown.value("mpris:trackid").value<QDBusObjectPath>().path();
-        QVERIFY2(firstTrack.startsWith("/example/kestane/Ezgilik/track/"), qPrintable(firstTrack));
+        QVERIFY2(firstTrack.startsWith("/example/kestane/ezgilik/track/"), qPrintable(firstTrack));
         QCOMPARE(metadata(), shown);
         QCOMPARE(property("Position").toLongLong(), 700000);
 
@@ -291,7 +291,7 @@ private slots:
         const QDBusMessage all = call(kProperties, "GetAll", {kRoot});
         const auto root = qdbus_cast<QVariantMap>(all.arguments().value(0).value<QDBusArgument>());
         QCOMPARE(root.value("Identity").toString(), "Ezgilik");
-        QCOMPARE(root.value("DesktopEntry").toString(), "example.kestane.Ezgilik");
+        QCOMPARE(root.value("DesktopEntry").toString(), "example.kestane.ezgilik");
         // The launcher's list: the dedicated decoders' types and FFmpeg's.
         const QStringList types = root.value("SupportedMimeTypes").toStringList();
         QCOMPARE(types, QString::fromLatin1(desktop::kMimeTypes).split(u';'));
