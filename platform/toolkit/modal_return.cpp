@@ -40,7 +40,7 @@ void retellActivation(QWidget* window)
 void retellOnceActive(QWidget* window)
 {
     auto* waiting = new QObject(window);
-    QTimer::singleShot(kActivationWaitMs, waiting, [waiting] { delete waiting; });
+    QTimer::singleShot(kActivationWaitMs, waiting, &QObject::deleteLater);
     const auto tell = [waiting, window] {
         QMetaObject::invokeMethod(
             waiting,
