@@ -84,7 +84,15 @@ TMediaPlayer::TMPModes TMediaPlayer::Mode() const
 
 audio::TrackTags TMediaPlayer::Tags() const
 {
-    return Core().device() ? Core().device()->tags() : audio::TrackTags{};
+    if (!Core().device())
+        return {};
+    // The window's own copy: the device's texts share their characters with
+    // its decoder's, which the playback threads free, and ThreadSanitizer
+    // cannot see Qt's own count of the sharing (Qt is not instrumented).
+    audio::TrackTags tags = Core().device()->tags();
+    for (QString* text : {&tags.title, &tags.artist, &tags.album, &tags.albumArtist, &tags.genre, &tags.coverFile})
+        *text = QString(text->constData(), text->size());
+    return tags;
 }
 
 int TMediaPlayer::Length() const
