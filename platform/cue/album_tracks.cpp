@@ -69,14 +69,16 @@ Album albumBeside(const QString& file)
 {
     const QFileInfo info(file);
     const QDir folder = info.dir();
-    QStringList names{info.completeBaseName() + QStringLiteral(".cue"), info.fileName() + QStringLiteral(".cue")};
-    QStringList others = folder.entryList({QStringLiteral("*.cue")}, QDir::Files | QDir::Readable, QDir::Name);
-    others.removeIf([&](const QString& name) { return names.contains(name, Qt::CaseInsensitive); });
-    names += others.first(std::min(others.size(), kMaxSheetsBeside));
-    for (const QString& name : std::as_const(names)) {
+    QStringList names = folder.entryList({QStringLiteral("*.cue")}, QDir::Files | QDir::Readable, QDir::Name);
+    // The sheets named after the file first.
+    const QStringList named{info.completeBaseName() + QStringLiteral(".cue"), info.fileName() + QStringLiteral(".cue")};
+    const auto rank = [&](const QString& name) {
+        const qsizetype at = named.indexOf(name);
+        return at < 0 ? named.size() : at;
+    };
+    std::stable_sort(names.begin(), names.end(), [&](const QString& a, const QString& b) { return rank(a) < rank(b); });
+    for (const QString& name : names.first(std::min(names.size(), kMaxSheetsBeside))) {
         const QString sheetPath = folder.filePath(name);
-        if (!exists(sheetPath))
-            continue;
         const std::optional<Sheet> sheet = sheetOf(sheetPath);
         if (!sheet)
             continue;

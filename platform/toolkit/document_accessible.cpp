@@ -153,12 +153,13 @@ public:
         s.focused = s.focusable && browser_ && browser_->hasFocus() && isSelected(browser_->textCursor());
         return s;
     }
+
+private:
     bool isSelected(const QTextCursor& cursor) const
     {
         return cursor.hasSelection() && cursor.selectionStart() == start_ && cursor.selectionEnd() == end_;
     }
 
-private:
     QPointer<QTextBrowser> browser_;
     QAccessible::Role role_;
     int start_;
@@ -431,13 +432,10 @@ private:
         QAccessibleInterface* document = QAccessible::queryAccessibleInterface(browser_);
         if (!document)
             return;
-        const QTextCursor cursor = browser_->textCursor();
         int link = -1;
-        for (int i = 0; i < document->childCount() && link < 0; ++i) {
-            auto* part = static_cast<PartAccessible*>(document->child(i));
-            if (part->role() == QAccessible::Link && part->isSelected(cursor))
+        for (int i = 0; i < document->childCount() && link < 0; ++i)
+            if (document->child(i)->state().focused)
                 link = i;
-        }
         if (link == told_)
             return;
         told_ = link;
