@@ -27,7 +27,9 @@ for size in 16 32 48 64 128 256; do
     [ -f "$root/usr/share/icons/hicolor/${size}x$size/apps/$app_id.png" ] || fail "no ${size}px icon"
 done
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "the launcher does not validate"
-appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" >/dev/null ||
+# Pedantic: any warning fails. Its one note stays, that the validator does
+# not know the id's first label ("example", the maker's placeholder domain).
+appstreamcli validate --pedantic --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" >/dev/null ||
     fail "the metainfo does not validate"
 # The licence a software centre shows is the one the program is under, and
 # it has pictures to show.
