@@ -90,7 +90,7 @@ void FormFixture::tick()
 void FormFixture::click(TSpeedButton* button)
 {
     button->click();
-    awaitOpen();
+    waitForReading();
     awaitCloses();
 }
 

@@ -47,7 +47,8 @@ public:
 
     // One 500 ms tick, through the event guard as the timer runs it.
     void tick();
-    // A user's click: ignored while the button is disabled.
+    // A user's click: ignored while the button is disabled. Returns once
+    // what it reads aside has been read and taken.
     void click(TSpeedButton* button);
     // Tracks are closed off the window's thread: a click or a tick returns
     // once the scripted tracks it let go are closed, and the log shows

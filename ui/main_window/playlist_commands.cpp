@@ -12,13 +12,43 @@
 #include "playlist/playlist_file.h"
 #include "ui/main_window/tform1.h"
 
+namespace {
+
+// Runs `read` aside (a file on a share that stalls must not hold the
+// window), then `use` with what it read on the window's thread, in the
+// order the reads were asked for; a failure of either shows its box there.
+template <class Read, class Use>
+void readThen(AsideQueue& queue, Read read, Use use)
+{
+    queue.post([read = std::move(read), use = std::move(use)](std::stop_token) -> std::function<void()> {
+        try {
+            return [use, result = read()] { Application->HandleEvent([&] { use(result); }); };
+        } catch (...) {
+            return [error = std::current_exception()] {
+                Application->HandleEvent([&] { std::rethrow_exception(error); });
+            };
+        }
+    });
+}
+
+}  // namespace
+
 void TForm1::SpeedButton4Click(QObject*)
 {
-    // An album kept in one file comes as its tracks.
-    if (OpenDialog1->Execute())
-        for (const QString& entry : entriesOfFile(OpenDialog1->FileName()))
-            ListBox1->Items().Append(entry);
-    ListBox1->SetItemIndex(ItemCount);
+    if (!OpenDialog1->Execute()) {
+        ListBox1->SetItemIndex(ItemCount);
+        return;
+    }
+    // An album kept in one file comes as its tracks: the file, its folder
+    // and the sheets beside it are read first, and the entries come, and
+    // the selection moves, once they are read.
+    readThen(
+        *reading_, [path = OpenDialog1->FileName()] { return entriesOfFile(path); },
+        [this](const QStringList& entries) {
+            for (const QString& entry : entries)
+                ListBox1->Items().Append(entry);
+            ListBox1->SetItemIndex(ItemCount);
+        });
 }
 
 void TForm1::SpeedButton6Click(QObject*)
@@ -62,21 +92,13 @@ void TForm1::SpeedButton14Click(QObject*)
     // Another player's list replaces the playlist as a ".ml" list does.
     // It is read aside, and replaces the playlist once read.
     if (const QString path = OpenDialog2->FileName(); isForeignPlaylist(path)) {
-        reading_->post([this, path](std::stop_token) -> std::function<void()> {
-            try {
-                return [this, path, list = readForeignPlaylist(path)] {
-                    Application->HandleEvent([&] {
-                        replaceEntries(list.entries);
-                        if (list.leftOut > 0)
-                            Application->MessageBox(leftOutMessage(path, list.leftOut));
-                    });
-                };
-            } catch (...) {
-                return [error = std::current_exception()] {
-                    Application->HandleEvent([&] { std::rethrow_exception(error); });
-                };
-            }
-        });
+        readThen(
+            *reading_, [path] { return readForeignPlaylist(path); },
+            [this, path](const ForeignList& list) {
+                replaceEntries(list.entries);
+                if (list.leftOut > 0)
+                    Application->MessageBox(leftOutMessage(path, list.leftOut));
+            });
         return;
     }
     loadPlaylistFile(OpenDialog2->FileName());

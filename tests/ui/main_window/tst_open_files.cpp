@@ -5,6 +5,7 @@
 #include "app/project2.h"
 #include "platform/toolkit/tlabel.h"
 #include "platform/toolkit/tlistbox.h"
+#include "platform/toolkit/tspeedbutton.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/form_fixture.h"
 #include "ui/main_window/unit1.h"
@@ -108,6 +109,32 @@ private slots:
         fixture.waitForReading();
         QCOMPARE(fixture.entries(), entries);
         QVERIFY(fixture.boxes().errors().isEmpty());
+    }
+
+    // The add button reads the chosen file, its folder and the sheets
+    // beside it aside (a share may stall): the click returns before they
+    // are read, and the entry comes, selected, once they are. A sheet with
+    // no track then shows its box and adds nothing.
+    void theAddButtonReadsAside()
+    {
+        FormFixture fixture;
+        fixture.addEntries({"/m/a.mp3"});
+        fixture.tick();
+        const QString file = dir_.path() + "/Tek.flac";
+        fixture.boxes().queueFileAnswer(file);
+        fixture.form().SpeedButton4->click();
+        QVERIFY(fixture.form().Reading());
+        QCOMPARE(fixture.entries(), QStringList{"/m/a.mp3"});
+        fixture.waitForReading();
+        QCOMPARE(fixture.entries(), (QStringList{"/m/a.mp3", file}));
+        QCOMPARE(fixture.form().ListBox1->ItemIndex(), 1);
+
+        fixture.boxes().queueFileAnswer(fixtures::writeFile(dir_.path(), "bos.cue", "REM sheet without tracks\r\n"));
+        fixture.click(fixture.form().SpeedButton4);
+        QCOMPARE(fixture.entries(), (QStringList{"/m/a.mp3", file}));
+        const QStringList errors = fixture.boxes().errors();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].contains("CUE dosyasında çalınacak parça yok"), qPrintable(errors[0]));
     }
 
     // A file that cannot be played, a playlist file that cannot be read and
