@@ -173,7 +173,11 @@ step("save dialog, a name typed", choose("ctrl+s", folder + "/liste"), hear=[r"M
      not_hear=[r"Could not find"])
 step("open dialog, the list chosen", choose("ctrl+o", folder + "/liste.ml"), hear=[r"Müzik Listesi", r"parca\d\.wav"],
      not_hear=[r"Could not find"])
-step("End, Home, Down in the list", "End Home Down", hear=[r"parca3\.wav.*parca1\.wav.*parca2\.wav"])
+# One key at a time, each once the one before is told, as a listener
+# moves: sent together, under load a move could go untold.
+step("End in the list", "End", hear=[r"parca3\.wav"])
+step("Home in the list", "Home", hear=[r"parca1\.wav"])
+step("Down in the list", "Down", hear=[r"parca2\.wav"])
 # Pause and Stop are told in a word.
 step("Pause", "alt+c", hear=[r"Duraklatıldı"])
 step("Pause again", "alt+c", hear=[r"Sürdürüldü"])
