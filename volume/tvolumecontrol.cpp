@@ -28,6 +28,11 @@ std::uint32_t volumeWordFromByte(std::uint8_t volume)
     return channel | channel << 16;
 }
 
+double fullScaleBarPosition()
+{
+    return 0xFFFF / static_cast<double>(volumeWordFromByte(1) & 0xFFFF);
+}
+
 TVolumeControl::TVolumeControl(QObject* owner, std::unique_ptr<mixer::VolumeDevices> devices)
     : QObject(owner), FTimer(new TTimer(this)), devices_(std::move(devices))
 {

@@ -75,3 +75,6 @@ private:
 // The component's arithmetic on the 32-bit volume word.
 std::uint8_t volumeByteFromWord(std::uint32_t word);
 std::uint32_t volumeWordFromByte(std::uint8_t volume);
+// Where on a bound bar (0 to 255) a device's channel would be at its full
+// scale, 0xFFFF: just past 255, which is written as 0xFF00.
+double fullScaleBarPosition();

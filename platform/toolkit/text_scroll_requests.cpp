@@ -41,9 +41,5 @@ void answerScroll(const QDBusMessage& call)
 
 void answerTextScrollRequests()
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
     qDBusAddSpyHook(&answerScroll);
 }

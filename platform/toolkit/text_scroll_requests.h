@@ -4,5 +4,6 @@
 // (AT-SPI's Text.ScrollSubstringTo), which Qt 6.4's accessibility bridge
 // leaves unanswered: Orca asks it of each piece it reads on, so without it
 // the view does not follow the reading. Done through the text's own
-// QAccessibleTextInterface::scrollToSubstring. Once per program.
+// QAccessibleTextInterface::scrollToSubstring. Called once, by
+// installToolkitAccessibility.
 void answerTextScrollRequests();

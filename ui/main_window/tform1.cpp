@@ -283,9 +283,8 @@ void TForm1::createControls(std::unique_ptr<audio::MediaDeviceFactory> mediaDevi
     TrackBar3->SetPosition(57);
     TrackBar3->setAccessibleName(QStringLiteral("Ses düzeyi"));
     TrackBar3->setAccessibleDescription(QStringLiteral("Yüzde olarak"));
-    // In per cent of the sink's full volume, as the desktop shows it: the
-    // bar's 255 is written as 0xFF00 of 0xFFFF.
-    TrackBar3->SetSpokenMaximum(100, 65535.0 / 256);
+    // In per cent of the sink's full volume, as the desktop shows it.
+    TrackBar3->SetSpokenMaximum(100, fullScaleBarPosition());
 
     // Windowed controls lie above pictures and labels.
     for (QWidget* windowed : std::initializer_list<QWidget*>{StatusBar1, ListBox1, TrackBar4, TrackBar3})
